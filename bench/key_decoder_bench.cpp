@@ -1,0 +1,94 @@
+// Decoding a long paste: our decoder (libtermkey behind the sequence guard) beside libtermkey
+// alone, the peer it wraps, and the stream decoder of piped input. The paste mixes text, UTF-8
+// characters and escape sequences as an editing session produces them.
+
+#include <benchmark/benchmark.h>
+#include <termkey.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "platform/key_decoder.hpp"
+#include "platform/stream_keyboard.hpp"
+
+namespace {
+
+std::string paste(size_t size) {
+    static const std::string_view pieces[] = {
+        "a",      "7",    " ",    "\xC3\xA9", "\xE2\x95\x90", "\x1B[1;5D",
+        "\x1B[A", "\x0D", "\x7F", "\x1B[24~", "\x1BOd",       "x",
+        "y",      "z",    ".",    "\x1B[3~",
+    };
+    std::mt19937 random(7);
+    std::string bytes;
+    while (bytes.size() < size)
+        bytes += pieces[random() % std::size(pieces)];
+    return bytes;
+}
+
+const std::string& the_paste() {
+    static const std::string bytes = paste(64 * 1024);
+    return bytes;
+}
+
+void BM_KeyDecoder(benchmark::State& state) {
+    const std::string& bytes = the_paste();
+    veldrano::platform::KeyDecoder decoder("xterm-256color");
+    for (auto _ : state) {
+        size_t keys = 0;
+        for (size_t at = 0; at < bytes.size(); at += 4096) {
+            decoder.push(std::string_view(bytes).substr(at, 4096));
+            while (decoder.next())
+                ++keys;
+        }
+        while (decoder.next_forced())
+            ++keys;
+        benchmark::DoNotOptimize(keys);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_KeyDecoder);
+
+void BM_LibtermkeyAlone(benchmark::State& state) {
+    const std::string& bytes = the_paste();
+    TermKey* termkey = termkey_new_abstract("xterm-256color", TERMKEY_FLAG_UTF8);
+    for (auto _ : state) {
+        size_t keys = 0;
+        size_t at = 0;
+        TermKeyKey key;
+        while (at < bytes.size()) {
+            const size_t n = termkey_push_bytes(termkey, bytes.data() + at, bytes.size() - at);
+            if (n != static_cast<size_t>(-1)) at += n;
+            while (termkey_getkey(termkey, &key) == TERMKEY_RES_KEY)
+                ++keys;
+        }
+        while (termkey_getkey_force(termkey, &key) == TERMKEY_RES_KEY)
+            ++keys;
+        benchmark::DoNotOptimize(keys);
+    }
+    termkey_destroy(termkey);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_LibtermkeyAlone);
+
+void BM_StreamKeyDecoder(benchmark::State& state) {
+    const std::string& bytes = the_paste();
+    veldrano::platform::StreamKeyDecoder decoder;
+    for (auto _ : state) {
+        size_t keys = 0;
+        for (size_t at = 0; at < bytes.size(); at += 4096) {
+            decoder.push(std::string_view(bytes).substr(at, 4096));
+            while (decoder.next())
+                ++keys;
+        }
+        decoder.finish();
+        while (decoder.next())
+            ++keys;
+        benchmark::DoNotOptimize(keys);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_StreamKeyDecoder);
+
+}  // namespace

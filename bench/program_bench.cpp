@@ -1,0 +1,236 @@
+// The program as a user starts it, against /bin/true started the same way: start-up to the title
+// screen, a whole pass title -> main menu -> closing screen in the plain stream, the time to the
+// title screen on a pseudo-terminal, the peak resident memory, and the CPU time used while the
+// program waits at a prompt.
+//
+//   build/bench/program_bench                       # all
+//   build/bench/program_bench --benchmark_filter=Plain
+//
+// Counters: peak_rss_KiB is the program's peak resident set (VmHWM of /proc/<pid>/status, read
+// at the exit prompt after title and main menu; wait4's ru_maxrss would carry the launcher's
+// high-water mark across exec); cpu_ms_while_waiting is the user + system time the program used
+// in 5 s at the title prompt.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* veldrano = VELDRANO_BINARY;
+constexpr const char* true_program = "/bin/true";
+
+// A file holding the keys of one pass: Enter at the title, an empty choice, Enter at the exit.
+std::string keys_file(std::string_view keys) {
+    char name[] = "/tmp/veldrano-bench-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0 || write(fd, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+        throw std::runtime_error("cannot write the keys file");
+    close(fd);
+    return name;
+}
+
+// Runs the program with standard input from `input` and standard output to /dev/null.
+void run_once(const char* program, const std::string& input) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0)
+        throw std::runtime_error("posix_spawn failed");
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("run failed");
+}
+
+void plain(benchmark::State& state, const char* program, std::string_view keys) {
+    const std::string input = keys_file(keys);
+    for (auto _ : state)
+        run_once(program, input);
+    unlink(input.c_str());
+}
+
+// Start-up to the title screen: no keys at all, so the run ends at the title prompt.
+void BM_PlainStartup_Veldrano(benchmark::State& state) {
+    plain(state, veldrano, "");
+}
+void BM_PlainStartup_True(benchmark::State& state) {
+    plain(state, true_program, "");
+}
+// Title, main menu with an empty choice, closing screen, Enter.
+void BM_PlainFullPass_Veldrano(benchmark::State& state) {
+    plain(state, veldrano, "\n\n\n");
+}
+void BM_PlainFullPass_True(benchmark::State& state) {
+    plain(state, true_program, "\n\n\n");
+}
+
+// A program on a new 80 × 25 pseudo-terminal, its output read until `until` appears or it ends.
+struct PtyChild {
+    explicit PtyChild(const char* program) {
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        pid = forkpty(&master, nullptr, nullptr, &size);
+        if (pid < 0) throw std::runtime_error("forkpty failed");
+        if (pid == 0) {
+            setenv("TERM", "xterm-256color", 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            execl(program, program, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~PtyChild() {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(master);
+    }
+    // Reads until the text has come (true) or the terminal closed (false).
+    bool read_until(std::string_view until) {
+        char buffer[4096];
+        for (;;) {
+            pollfd entry{master, POLLIN, 0};
+            if (poll(&entry, 1, 10'000) <= 0) return false;
+            const ssize_t count = read(master, buffer, sizeof buffer);
+            if (count <= 0) return false;
+            output.append(buffer, static_cast<std::size_t>(count));
+            if (!until.empty() && output.find(until) != std::string::npos) return true;
+        }
+    }
+    int master = -1;
+    pid_t pid = -1;
+    std::string output;
+};
+
+void BM_TerminalStartup_Veldrano(benchmark::State& state) {
+    for (auto _ : state) {
+        PtyChild child(veldrano);
+        if (!child.read_until("continue...")) state.SkipWithError("no title screen");
+    }
+}
+void BM_TerminalStartup_True(benchmark::State& state) {
+    for (auto _ : state) {
+        PtyChild child(true_program);
+        child.read_until("");
+    }
+}
+
+// utime + stime of a process in clock ticks (fields 14 and 15 of /proc/<pid>/stat).
+long cpu_ticks(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::istringstream rest(text.substr(text.rfind(')') + 2));  // after "pid (name) "
+    std::string field;
+    long utime = 0;
+    long stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+void BM_IdleAtTitlePrompt_5s(benchmark::State& state) {
+    const double ms_per_tick = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    double used_ms = 0;
+    for (auto _ : state) {
+        PtyChild child(veldrano);
+        if (!child.read_until("continue...")) state.SkipWithError("no title screen");
+        const long before = cpu_ticks(child.pid);
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        used_ms = static_cast<double>(cpu_ticks(child.pid) - before) * ms_per_tick;
+    }
+    state.counters["cpu_ms_while_waiting"] = used_ms;
+}
+
+// A line "Name:   value kB" of /proc/<pid>/status, in KiB.
+long status_kib(pid_t pid, std::string_view name) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':')
+            return std::stol(line.substr(name.size() + 1));
+    }
+    return -1;
+}
+
+// Title and main menu passed, waiting at the exit prompt, on a terminal.
+void BM_PeakMemory_Terminal(benchmark::State& state) {
+    long peak = 0;
+    for (auto _ : state) {
+        PtyChild child(veldrano);
+        bool ok = child.read_until("continue...");
+        ok = ok && write(child.master, "\r", 1) == 1 && child.read_until("choice now");
+        ok = ok && write(child.master, "\r", 1) == 1 && child.read_until("exit...");
+        if (!ok) state.SkipWithError("no closing screen");
+        peak = std::max(peak, status_kib(child.pid, "VmHWM"));
+    }
+    state.counters["peak_rss_KiB"] = static_cast<double>(peak);
+}
+
+// The same in the plain stream: keys through a pipe, the transcript read from a pipe.
+void BM_PeakMemory_Plain(benchmark::State& state) {
+    long peak = 0;
+    for (auto _ : state) {
+        int in[2];
+        int out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            execl(veldrano, veldrano, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        if (write(in[1], "\n\n", 2) != 2) state.SkipWithError("cannot type");
+        std::string output;
+        char buffer[4096];
+        while (output.find("exit...") == std::string::npos) {
+            const ssize_t count = read(out[0], buffer, sizeof buffer);
+            if (count <= 0) break;
+            output.append(buffer, static_cast<std::size_t>(count));
+        }
+        peak = std::max(peak, status_kib(pid, "VmHWM"));
+        close(in[1]);  // the end of input ends the program
+        close(out[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    state.counters["peak_rss_KiB"] = static_cast<double>(peak);
+}
+
+BENCHMARK(BM_PlainStartup_Veldrano)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainStartup_True)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFullPass_Veldrano)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFullPass_True)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalStartup_Veldrano)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalStartup_True)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory_Terminal)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory_Plain)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleAtTitlePrompt_5s)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Arbitrary bytes into both key decoders, the terminal's (for each terminal type) and the
+// stream's: nothing may crash, every key must be well formed, and nothing may be lost.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/key.hpp"
+#include "platform/key_decoder.hpp"
+#include "platform/stream_keyboard.hpp"
+
+namespace {
+
+using veldrano::Key;
+using veldrano::KeyName;
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+void check_well_formed(const Key& key) {
+    switch (key.kind) {
+        case Key::Kind::character:
+            check(key.name == KeyName::enter && key.modifiers == 0);
+            break;
+        case Key::Kind::alt_character:
+            check(key.code > ' ' && key.code < 0x7F && key.name == KeyName::enter &&
+                  key.modifiers == 0);
+            break;
+        case Key::Kind::named:
+            check(key.code == 0 && key.name <= KeyName::f12 && key.modifiers <= 7);
+            break;
+        case Key::Kind::other:
+            check(key == Key::other());
+            break;
+        default:
+            check(false);
+    }
+}
+
+const char* const terms[] = {"xterm-256color", "screen-256color", "tmux-256color",
+                             "rxvt-unicode",   "linux",           "rxvt",
+                             "dumb",           "no-such-terminal"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const uint8_t choice = data[0];
+    const uint8_t split = data[1];
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+    // The bytes arrive in pieces of 1 to 16 bytes, or all at once.
+    const size_t piece = split % 17 == 0 ? bytes.size() + 1 : split % 17;
+
+    {
+        veldrano::platform::KeyDecoder decoder(terms[choice % std::size(terms)], (choice & 8) == 0);
+        size_t keys = 0;
+        for (size_t at = 0; at < bytes.size(); at += piece) {
+            decoder.push(bytes.substr(at, piece));
+            while (std::optional<Key> key = decoder.next()) {
+                check_well_formed(*key);
+                ++keys;
+            }
+        }
+        while (std::optional<Key> key = decoder.next_forced()) {
+            check_well_formed(*key);
+            ++keys;
+        }
+        check(decoder.empty() && !decoder.holds_partial());
+        check(keys <= bytes.size());  // every key takes at least one byte
+    }
+
+    {
+        veldrano::platform::StreamKeyDecoder decoder;
+        size_t printable = 0;
+        for (unsigned char c : bytes)
+            printable += c >= 0x20 && c < 0x7F;
+        size_t printable_keys = 0;
+        size_t keys = 0;
+        auto take = [&] {
+            while (std::optional<Key> key = decoder.next()) {
+                check_well_formed(*key);
+                check(key->kind == Key::Kind::character || key->kind == Key::Kind::other ||
+                      (key->kind == Key::Kind::named && key->name == KeyName::enter &&
+                       key->modifiers == 0));
+                printable_keys +=
+                    key->kind == Key::Kind::character && key->code >= 0x20 && key->code < 0x7F;
+                ++keys;
+            }
+        };
+        for (size_t at = 0; at < bytes.size(); at += piece) {
+            decoder.push(bytes.substr(at, piece));
+            take();
+        }
+        decoder.finish();
+        take();
+        // Printable ASCII is never swallowed by a broken character around it.
+        check(printable_keys == printable);
+        check(keys <= bytes.size() + 1);  // the one extra: the last line's Enter
+        check(!decoder.has_key());
+    }
+    return 0;
+}

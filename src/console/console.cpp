@@ -1,0 +1,169 @@
+#include "console/console.hpp"
+
+#include <array>
+
+#include "console/stops.hpp"
+
+namespace veldrano {
+
+namespace {
+
+constexpr std::string_view line_break = "\r\n";
+constexpr std::string_view module_name = "VELDRANO";
+constexpr std::string_view break_text = "*Break*";
+constexpr std::string_view closing_text = "Hit any key to return to system";
+
+// The location of a failing step as the report shows it: segment and offset as four uppercase
+// hexadecimal digits each, "SSSS:OOOO".
+std::array<char, 9> location_text(uint16_t segment, uint16_t offset) {
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    std::array<char, 9> text{};
+    for (int i = 0; i < 4; ++i) {
+        text[i] = digits[(segment >> (12 - 4 * i)) & 0xF];
+        text[5 + i] = digits[(offset >> (12 - 4 * i)) & 0xF];
+    }
+    text[4] = ':';
+    return text;
+}
+
+// The console's own checks report from segment 0000: move_cursor at offset 0001, set_colors at
+// offset 0002. The families number their formulas from segment 0001 on.
+constexpr uint16_t console_segment = 0x0000;
+constexpr uint16_t move_cursor_offset = 0x0001;
+constexpr uint16_t set_colors_offset = 0x0002;
+
+}  // namespace
+
+Console::Console(Display& display, Keyboard& keyboard, bool closing_wait)
+    : display_(display), keyboard_(keyboard), closing_wait_(closing_wait) {}
+
+void Console::clear_screen() {
+    poll_break();
+    screen_.clear();
+}
+
+void Console::set_colors(int foreground, int background) {
+    poll_break();
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
+        segment_ = console_segment;
+        offset_ = set_colors_offset;
+        throw RunTimeError(ErrorCode::illegal_function_call);
+    }
+    screen_.set_colors(foreground, background);
+}
+
+// The console is always in the 80 × 25 colour text mode, so selecting it changes nothing.
+void Console::reset_text_mode() {
+    poll_break();
+}
+
+void Console::move_cursor(int row, int column) {
+    poll_break();
+    if (row < 1 || row > screen_rows || column < 1 || column > screen_columns) {
+        segment_ = console_segment;
+        offset_ = move_cursor_offset;
+        throw RunTimeError(ErrorCode::illegal_function_call);
+    }
+    screen_.set_position(row, column);
+}
+
+void Console::show_text(std::string_view cp437, Ending ending) {
+    poll_break();
+    show_fitted(cp437, ending);
+}
+
+void Console::show_fitted(std::string_view cp437, Ending ending) {
+    screen_.write_fitted(cp437);
+    display_.transcript_text(cp437);
+    if (ending == Ending::newline) {
+        screen_.line_advance();
+        display_.transcript_line_end();
+    }
+}
+
+void Console::end_program() {
+    poll_break();
+    throw NormalEnd{};
+}
+
+// The location is formed from what the caller gives: the segment names the calculation family,
+// the offset the formula within it.
+void Console::begin_formula(uint16_t segment, uint16_t offset) {
+    poll_break();
+    segment_ = segment;
+    offset_ = offset;
+}
+
+int Console::run(Program program) {
+    int status = 0;
+    try {
+        program(*this);
+    } catch (const NormalEnd&) {
+    } catch (const RunTimeError& error) {
+        report_error(error.code());
+        closing_wait();
+        status = static_cast<int>(error.code());
+    } catch (const BreakStop&) {
+        report_break();
+        closing_wait();
+    } catch (const EndOfInput&) {
+    }
+    screen_.set_cursor(true, CursorShape::underline);
+    display_.show(screen_.picture());
+    return status;
+}
+
+const Picture& Console::picture() const {
+    return screen_.picture();
+}
+
+void Console::poll_break() {
+    if (keyboard_.take_break()) throw BreakStop{};
+}
+
+void Console::teletype(std::string_view cp437) {
+    screen_.teletype(cp437);
+}
+
+// "<message> in line No line number in module VELDRANO at address SSSS:OOOO" between two line
+// breaks, from the position, as teletype output.
+void Console::report_error(ErrorCode code) {
+    screen_.set_cursor(false, CursorShape::underline);
+    const auto location = location_text(segment_, offset_);
+    std::string line(error_message(code));
+    line += " in line No line number in module ";
+    line += module_name;
+    line += " at address ";
+    line.append(location.data(), location.size());
+
+    teletype(line_break);
+    teletype(line);
+    teletype(line_break);
+    display_.transcript_line_end();
+    display_.transcript_text(line);
+    display_.transcript_line_end();
+}
+
+void Console::report_break() {
+    screen_.set_cursor(false, CursorShape::underline);
+    keyboard_.discard_typed_keys();
+    teletype(break_text);
+    display_.transcript_text(break_text);
+    display_.transcript_line_end();
+}
+
+// Only when both standard streams are the terminal: a line, a short pause, the typed keys
+// discarded, one key awaited (not shown, not used), a line break.
+void Console::closing_wait() {
+    if (!closing_wait_) return;
+    teletype(line_break);
+    teletype(closing_text);
+    keyboard_.pause();
+    keyboard_.discard_typed_keys();
+    display_.show(screen_.picture());
+    // Any key ends the wait; so do a break request and the end of input.
+    (void)keyboard_.wait_key();
+    teletype(line_break);
+}
+
+}  // namespace veldrano

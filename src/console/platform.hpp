@@ -1,0 +1,45 @@
+#pragma once
+// The console's two windows on the outside world. The real terminal, the plain stream and the
+// scripted test doubles implement them; the console never touches the operating system itself.
+
+#include <string_view>
+
+#include "console/key.hpp"
+#include "console/picture.hpp"
+
+namespace veldrano {
+
+// Where the screen goes.
+class Display {
+  public:
+    virtual ~Display() = default;
+    // Makes the display show the picture as it now stands (a terminal draws what changed).
+    virtual void show(const Picture& picture) = 0;
+    virtual void bell() = 0;
+    // The plain stream's transcript: texts as they are written, and the ends of lines (CR LF).
+    // Displays that draw the picture ignore both.
+    virtual void transcript_text(std::string_view cp437) = 0;
+    virtual void transcript_line_end() = 0;
+};
+
+struct KeyEvent {
+    enum class Kind : uint8_t { key, break_requested, end_of_input };
+    Kind kind = Kind::key;
+    Key key;
+};
+
+// Where the keys come from.
+class Keyboard {
+  public:
+    virtual ~Keyboard() = default;
+    virtual bool key_waiting() = 0;  // never blocks
+    // Blocks (without using CPU) until a key arrives, the break is requested or input ends.
+    // A pending break is reported (and cleared) before any key.
+    virtual KeyEvent wait_key() = 0;
+    virtual void discard_typed_keys() = 0;
+    virtual bool take_break() = 0;  // reads and clears the break flag
+    // A short pause before the closing wait reads its key.
+    virtual void pause() = 0;
+};
+
+}  // namespace veldrano

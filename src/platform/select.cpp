@@ -1,0 +1,115 @@
+#include "platform/select.hpp"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/plain_display.hpp"
+#include "platform/signal_handlers.hpp"
+#include "platform/signal_responder.hpp"
+#include "platform/stream_keyboard.hpp"
+#include "platform/terminal_display.hpp"
+#include "platform/terminal_keyboard.hpp"
+#include "platform/terminal_session.hpp"
+#include "platform/terminfo.hpp"
+
+namespace veldrano::platform {
+
+Platform::Platform() = default;
+Platform::Platform(Platform&&) noexcept = default;
+Platform& Platform::operator=(Platform&&) noexcept = default;
+Platform::~Platform() = default;
+
+namespace {
+
+// Whether a locale name says UTF-8 ("en_US.UTF-8", "C.utf8").
+bool names_utf8(const char* name) {
+    std::string lower;
+    for (const char* p = name; *p != '\0'; ++p)
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) encodes characters as UTF-8. A locale
+// that is named but not installed is judged by its name. The program's own locale is left as
+// it was.
+bool locale_is_utf8() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    std::string saved = current != nullptr ? current : "C";
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    } else {
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* value = std::getenv(variable);
+            if (value != nullptr && *value != '\0') {
+                utf8 = names_utf8(value);
+                break;
+            }
+        }
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return utf8;
+}
+
+void say_why_plain(const std::string& why) {
+    std::string line = "veldrano: " + why + "; the screen is written as plain lines instead\n";
+    [[maybe_unused]] ssize_t n = write(2, line.data(), line.size());
+}
+
+}  // namespace
+
+Platform open_platform(int input_fd, int output_fd) {
+    install_signal_handlers();
+    Platform platform;
+    bool input_is_terminal = isatty(input_fd) == 1;
+    bool output_is_terminal = isatty(output_fd) == 1;
+    const char* term_variable = std::getenv("TERM");
+    std::string term = term_variable != nullptr ? term_variable : "";
+
+    bool utf8 = locale_is_utf8();
+    TerminalDisplay* terminal_display = nullptr;
+    std::string reset_bytes;
+    if (output_is_terminal) {
+        std::string why;
+        if (auto entry = load_terminfo(term, output_fd, why)) {
+            auto display = std::make_unique<TerminalDisplay>(
+                std::move(*entry), std::make_unique<FdTerminalOutput>(output_fd), utf8);
+            terminal_display = display.get();
+            reset_bytes = display->reset_sequence();
+            platform.display = std::move(display);
+        } else {
+            say_why_plain(why);
+        }
+    }
+    if (!platform.display) platform.display = std::make_unique<PlainDisplay>(output_fd);
+
+    int reset_fd = terminal_display != nullptr ? output_fd : -1;
+    if (input_is_terminal) {
+        platform.session = std::make_unique<TerminalSession>(input_fd, TerminalSession::Mode::raw,
+                                                             reset_fd, reset_bytes);
+    } else if (terminal_display != nullptr) {
+        platform.session = std::make_unique<TerminalSession>(
+            output_fd, TerminalSession::Mode::no_echo, reset_fd, reset_bytes);
+    }
+
+    SignalResponder respond(platform.session.get(), terminal_display);
+    if (input_is_terminal) {
+        auto keyboard = std::make_unique<TerminalKeyboard>(input_fd, term, utf8);
+        keyboard->set_wake_handler(respond);
+        platform.keyboard = std::move(keyboard);
+    } else {
+        auto keyboard = std::make_unique<StreamKeyboard>(input_fd);
+        keyboard->set_wake_handler(respond);
+        platform.keyboard = std::move(keyboard);
+    }
+    platform.closing_wait = input_is_terminal && output_is_terminal;
+    return platform;
+}
+
+}  // namespace veldrano::platform

@@ -1,0 +1,42 @@
+#pragma once
+// Choosing the platform for standard input and standard output, each on its own:
+//
+//   output   a terminal whose terminfo entry can address the cursor  -> the full-screen display
+//            anything else (a file, a pipe, TERM unset, unknown, "dumb") -> the plain stream,
+//            with one line on standard error that says why when the output is a terminal
+//   input    a terminal -> its keys, decoded; anything else -> the bytes of the stream as keys
+//
+// Keys from a pipe with a full-screen display, and typed keys with the output going to a file,
+// both work. While a Platform lives, the terminal (where there is one) is in raw mode; it is
+// restored when the Platform is destroyed, on SIGTERM, SIGHUP and SIGQUIT (the process then
+// dies of that signal), on a crash signal, and while the process is stopped (SIGTSTP). After a
+// stop (SIGCONT) and after a resize (SIGWINCH) the display is redrawn in full.
+
+#include <memory>
+
+#include "console/platform.hpp"
+
+namespace veldrano::platform {
+
+class TerminalSession;
+
+struct Platform {
+    Platform();
+    Platform(Platform&&) noexcept;
+    Platform& operator=(Platform&&) noexcept;
+    ~Platform();  // keyboard and display first, then the session restores the terminal
+
+    // Raw mode on the controlling terminal; null when neither side is a terminal that needs it.
+    // Declared first, so that it is destroyed last.
+    std::unique_ptr<TerminalSession> session;
+    std::unique_ptr<Display> display;
+    std::unique_ptr<Keyboard> keyboard;
+    // Whether the closing wait applies: both standard input and standard output are terminals.
+    bool closing_wait = false;
+};
+
+// Builds the platform for the given input and output descriptors (standard input and output in
+// the program) and installs the signal handlers.
+Platform open_platform(int input_fd = 0, int output_fd = 1);
+
+}  // namespace veldrano::platform

@@ -1,0 +1,153 @@
+#include "platform/sequence_guard.hpp"
+
+#include <cstdint>
+
+namespace veldrano::platform {
+
+namespace {
+
+constexpr char esc = 0x1B;
+constexpr size_t longest_csi = 32;  // the longest key sequence is far shorter
+constexpr size_t most_parameters = 8;
+constexpr size_t most_digits = 5;
+
+// The bytes libtermkey takes for a UTF-8 character that starts with b (0xC0 or above).
+int utf8_continuations(uint8_t b) {
+    if (b < 0xE0) return 1;
+    if (b < 0xF0) return 2;
+    if (b < 0xF8) return 3;
+    if (b < 0xFC) return 4;
+    if (b < 0xFE) return 5;
+    return 0;
+}
+
+}  // namespace
+
+bool SequenceGuard::escape(std::string_view s, std::string& out, size_t& length) const {
+    size_t i = 0;
+    while (i < s.size() && s[i] == esc)
+        ++i;                          // Alt adds an ESC in front of a key
+    if (i == s.size()) return false;  // Esc alone, or the start of a sequence
+    const std::string_view prefix = s.substr(0, i);
+    if (s[i] == 'O') {  // SS3
+        if (i + 1 == s.size()) return false;
+        const char c = s[i + 1];
+        if (c >= 'a' && c <= 'd') {  // rxvt's Ctrl+arrows; Ctrl+Alt with a second ESC
+            out.append(prefix.substr(1));
+            out.append(i > 1 ? "\x1B[1;7" : "\x1B[1;5");
+            out += static_cast<char>(c - 'a' + 'A');
+            length = i + 2;
+            return true;
+        }
+    }
+    if (s[i] != '[') {
+        out.append(prefix);  // what follows is vetted as a key of its own
+        length = i;
+        return true;
+    }
+    size_t parameters = 1;
+    size_t digits = 0;
+    bool first_empty = true;  // the first parameter has no digit
+    bool plain = true;        // digits and ';' only
+    bool intermediate = false;
+    for (size_t j = i + 1; j < s.size(); ++j) {
+        const auto c = static_cast<uint8_t>(s[j]);
+        if (j - i > longest_csi) {
+            out.append(unknown);
+            length = j;
+            return true;
+        }
+        if (c >= 0x40 && c <= 0x7E) {  // the final byte
+            length = j + 1;
+            // libtermkey reads a code point of -1 from ESC [ ; u, and crashes.
+            if (!plain || intermediate || c == 'M' || c == 'm' || (c == 'u' && first_empty)) {
+                out.append(unknown);
+            } else {
+                out.append(s.substr(0, length));
+            }
+            return true;
+        }
+        if (c >= 0x30 && c <= 0x3F) {  // a parameter byte
+            if (c == ';') {
+                ++parameters;
+                digits = 0;
+            } else if (c <= '9') {
+                ++digits;
+                if (parameters == 1) first_empty = false;
+            } else {
+                plain = false;  // ':' and the private markers < = > ?
+            }
+            if (intermediate || parameters > most_parameters || digits > most_digits) {
+                plain = false;
+            }
+            continue;
+        }
+        if (c >= 0x20 && c <= 0x2F) {  // an intermediate byte
+            const std::string_view number = s.substr(i + 1, j - i - 1);
+            if (c == '$' && plain && !intermediate && !number.empty() &&
+                number.find(';') == std::string_view::npos) {
+                out.append(prefix);
+                out.append("[");
+                out.append(number);
+                out.append(";2~");
+                length = j + 1;
+                return true;
+            }
+            intermediate = true;
+            continue;
+        }
+        // A byte that cannot be part of a CSI sequence breaks it off; it is a key of its own.
+        out.append(unknown);
+        length = j;
+        return true;
+    }
+    return false;
+}
+
+void SequenceGuard::take(std::string& out, bool release) {
+    while (start_ < raw_.size()) {
+        const auto b = static_cast<uint8_t>(raw_[start_]);
+        if (continuations_ > 0) {
+            if (b >= 0x80 && b <= 0xBF) {
+                out += static_cast<char>(b);
+                ++start_;
+                --continuations_;
+                continue;
+            }
+            continuations_ = 0;  // the character is broken off here
+        }
+        if (b == static_cast<uint8_t>(esc)) {
+            size_t length = 0;
+            if (!escape(std::string_view(raw_).substr(start_), out, length)) {
+                if (!release) break;
+                out.append(raw_, start_);  // taken as it stands: Esc, or Alt+[ and the rest
+                start_ = raw_.size();
+                break;
+            }
+            start_ += length;
+            continue;
+        }
+        if (b >= 0x80 && b <= 0x9F) {
+            out.append(unknown);  // C1 control: libtermkey would begin a sequence with it
+        } else {
+            if (utf8_ && b >= 0xC0) continuations_ = utf8_continuations(b);
+            out += static_cast<char>(b);
+        }
+        ++start_;
+    }
+    if (start_ == raw_.size()) {
+        raw_.clear();
+        start_ = 0;
+    } else if (start_ > 4096) {
+        raw_.erase(0, start_);
+        start_ = 0;
+    }
+}
+
+void SequenceGuard::clear() {
+    raw_.clear();
+    start_ = 0;
+    continuations_ = 0;
+}
+
+}  // namespace veldrano::platform

@@ -1,0 +1,52 @@
+#pragma once
+// Vets a terminal's bytes before libtermkey reads them. libtermkey 0.22 reads past its tables on
+// some CSI sequences (ESC [ $ C crashes it) and returns keys it never filled in on others
+// (ESC [ ? C), so only CSI sequences of the plain form ESC [ digits;digits final reach it:
+//
+//   ESC [ with parameters other than digits and ';', with intermediate bytes, private markers,
+//   too long, or broken off by a byte that cannot be part of it   -> one unknown key
+//   ESC [ M and ESC [ ... m (mouse reports, never asked for)       -> one unknown key
+//   ESC [ u without its first parameter (the key's code point)     -> one unknown key
+//   a single C1 byte (0x80-0x9F) that is no part of a character    -> one unknown key
+//   rxvt's Shift keys, ESC [ n $                                    -> ESC [ n ; 2 ~ (xterm's form)
+//   rxvt's Ctrl+arrows, ESC O a .. ESC O d                          -> ESC [ 1 ; 5 A .. D
+//     (libtermkey would read them as Alt+O and a letter)
+//
+// Every other byte passes unchanged, in order. An escape sequence that may still be arriving
+// is held back until its end comes or the caller lets it go as it stands.
+
+#include <string>
+#include <string_view>
+
+namespace veldrano::platform {
+
+class SequenceGuard {
+  public:
+    // utf8: the bytes are UTF-8 (a C1 byte may be part of a character). rxvt's sequences are
+    // taken from any terminal type: rxvt often runs with TERM=xterm, and no other terminal
+    // sends them.
+    explicit SequenceGuard(bool utf8) : utf8_(utf8) {}
+
+    void push(std::string_view bytes) { raw_.append(bytes); }
+    // Appends the vetted bytes to out. release: an unfinished sequence at the end goes too, as
+    // it stands; otherwise it is held back.
+    void take(std::string& out, bool release);
+
+    // Whether an unfinished escape sequence is held back.
+    bool holding() const { return start_ < raw_.size(); }
+    void clear();
+
+    // The bytes an unknown key is passed on as (a CSI sequence libtermkey reads safely).
+    static constexpr std::string_view unknown = "\x1B[0z";
+
+  private:
+    // Vets the escape sequence at the start of s: false when it may not be complete yet.
+    bool escape(std::string_view s, std::string& out, size_t& length) const;
+
+    bool utf8_;
+    std::string raw_;
+    size_t start_ = 0;       // raw_ before it has been vetted and passed on
+    int continuations_ = 0;  // the bytes still due of the UTF-8 character being passed on
+};
+
+}  // namespace veldrano::platform

@@ -1,0 +1,22 @@
+#include "platform/signal_responder.hpp"
+
+#include "platform/signal_handlers.hpp"
+#include "platform/signals.hpp"
+#include "platform/terminal_display.hpp"
+#include "platform/terminal_session.hpp"
+
+namespace veldrano::platform {
+
+void SignalResponder::operator()() const {
+    SignalFlags& flags = signal_flags();
+    if (int signal_number = flags.terminate.load(); signal_number != 0) {
+        if (session_ != nullptr) session_->restore();
+        die_of_signal(signal_number);
+    }
+    bool continued = flags.continued.exchange(false);
+    bool resized = flags.resized.exchange(false);
+    if (continued && session_ != nullptr) session_->resume();
+    if ((continued || resized) && display_ != nullptr) display_->redraw();
+}
+
+}  // namespace veldrano::platform

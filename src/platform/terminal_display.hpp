@@ -1,0 +1,111 @@
+#pragma once
+// The full-screen display on a terminal: draws the Picture at the terminal's top-left corner
+// through the sequences of its terminfo entry, writing only the cells that differ from what the
+// terminal already shows, in runs, with as few attribute changes as it can, and each frame with
+// one write.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/platform.hpp"
+#include "platform/terminfo.hpp"
+
+namespace veldrano::platform {
+
+struct TerminalSize {
+    int rows = 0;
+    int columns = 0;
+};
+
+// Where the bytes go and how large the terminal is.
+class TerminalOutput {
+  public:
+    virtual ~TerminalOutput() = default;
+    virtual void write(std::string_view bytes) = 0;
+    // The terminal's size now; none when it cannot be told (then the screen is assumed to fit).
+    virtual std::optional<TerminalSize> size() = 0;
+};
+
+// A terminal on a file descriptor (write(2) and TIOCGWINSZ).
+class FdTerminalOutput : public TerminalOutput {
+  public:
+    explicit FdTerminalOutput(int fd) : fd_(fd) {}
+    void write(std::string_view bytes) override;
+    std::optional<TerminalSize> size() override;
+
+  private:
+    int fd_;
+};
+
+class TerminalDisplay : public Display {
+  public:
+    // utf8: the glyphs go out as UTF-8; otherwise as their closest ASCII characters.
+    TerminalDisplay(TerminfoEntry entry, TerminalOutput& output, bool utf8);
+    // The same, owning its output.
+    TerminalDisplay(TerminfoEntry entry, std::unique_ptr<TerminalOutput> output, bool utf8);
+
+    void show(const Picture& picture) override;
+    void bell() override;
+    void transcript_text(std::string_view) override {}
+    void transcript_line_end() override {}
+
+    // Forgets what the terminal shows, looks at its size again and draws everything anew (after
+    // a resize, after the process was stopped). While the terminal is smaller than the screen,
+    // a one-line notice stands instead.
+    void redraw();
+
+    // The bytes that give the terminal back to the shell: attributes reset, cursor in its usual
+    // shape and shown. Written at the end, and by the signal handlers.
+    std::string reset_sequence() const;
+
+    // Bytes written by the last call of show() (for measuring the renderer).
+    size_t last_frame_bytes() const { return last_frame_bytes_; }
+
+  private:
+    // The terminal's current attribute. Colours are terminal colour numbers, -1 the default.
+    struct Pen {
+        bool known = false;
+        int foreground = -1;
+        int background = -1;
+        bool bold = false;
+        bool blink = false;
+    };
+    struct Position {
+        int row = 0;
+        int column = 0;
+    };
+
+    bool fits() const;
+    void draw(bool everything);
+    void draw_notice();
+    std::string move_sequence(int row, int column) const;
+    void append_move(std::string& out, int row, int column);
+    void append_pen(std::string& out, Pen& pen, uint8_t attribute) const;
+    void append_glyph(std::string& out, uint8_t character) const;
+    void append_cell(std::string& out, Pen& pen, const Cell& cell) const;
+    void append_cursor(std::string& out);
+    void send(const std::string& bytes);
+
+    TerminfoEntry entry_;
+    std::unique_ptr<TerminalOutput> owned_output_;
+    TerminalOutput& output_;
+    bool utf8_;
+    bool shape_by_visibility_;  // the cursor's shape is chosen by cnorm/cvvis (no Ss)
+
+    Picture wanted_{};
+    bool have_wanted_ = false;
+    Picture shown_{};
+    bool shown_valid_ = false;  // shown_ is what the terminal shows
+    bool notice_shown_ = false;
+    std::optional<TerminalSize> size_;
+    Pen pen_;
+    std::optional<Position> position_;
+    std::optional<bool> cursor_visible_;
+    std::optional<CursorShape> cursor_shape_;
+    size_t last_frame_bytes_ = 0;
+};
+
+}  // namespace veldrano::platform

@@ -1,0 +1,71 @@
+#include "platform/terminal_keyboard.hpp"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace veldrano::platform {
+
+TerminalKeyboard::TerminalKeyboard(int fd, const std::string& term, bool utf8)
+    : fd_(fd), decoder_(term, utf8) {}
+
+void TerminalKeyboard::read_once() {
+    char buffer[4096];
+    const ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+        decoder_.push(std::string_view(buffer, static_cast<size_t>(n)));
+        last_bytes_ = Clock::now();
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        ended_ = true;  // end of file, or the terminal hung up (EIO)
+    }
+}
+
+int TerminalKeyboard::escape_wait_left_ms() const {
+    const auto deadline = last_bytes_ + std::chrono::milliseconds(decoder_.escape_wait_ms());
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    // Rounded up, so that the wait does not wake just before the deadline and spin.
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+std::optional<Key> TerminalKeyboard::decoded_key() {
+    if (std::optional<Key> key = decoder_.next()) return key;
+    if (decoder_.holds_partial() && (ended_ || escape_wait_left_ms() == 0)) {
+        return decoder_.next_forced();
+    }
+    return std::nullopt;
+}
+
+bool TerminalKeyboard::key_waiting() {
+    if (peeked_) return true;
+    peeked_ = decoded_key();
+    if (!peeked_ && !ended_ && input_readable_now(fd_)) {
+        read_once();
+        peeked_ = decoded_key();
+    }
+    return peeked_.has_value();
+}
+
+KeyEvent TerminalKeyboard::wait_key() {
+    for (;;) {
+        if (take_break()) return {KeyEvent::Kind::break_requested, {}};
+        if (peeked_) return {KeyEvent::Kind::key, *std::exchange(peeked_, std::nullopt)};
+        if (std::optional<Key> key = decoded_key()) return {KeyEvent::Kind::key, *key};
+        if (ended_) {
+            if (std::optional<Key> key = decoder_.next_forced()) return {KeyEvent::Kind::key, *key};
+            return {KeyEvent::Kind::end_of_input, {}};
+        }
+        const int timeout = decoder_.holds_partial() ? escape_wait_left_ms() : -1;
+        if (wait_readable(fd_, timeout)) read_once();
+    }
+}
+
+void TerminalKeyboard::discard_typed_keys() {
+    tcflush(fd_, TCIFLUSH);
+    decoder_.clear();
+    peeked_.reset();
+}
+
+}  // namespace veldrano::platform

@@ -1,0 +1,44 @@
+#pragma once
+// Holds the terminal for the program's run: saves its settings, puts it into the mode the program
+// needs, and gives it back exactly as it was on every way out. Registers what to restore with the
+// signal handlers, so that a crash, a stop or a terminating signal restores it too.
+
+#include <termios.h>
+
+#include <string>
+
+namespace veldrano::platform {
+
+class TerminalSession {
+  public:
+    enum class Mode {
+        raw,      // keys one by one, unechoed, Ctrl+C as a character, no output processing
+        no_echo,  // only the echo off: the keys come from elsewhere, the terminal just shows
+    };
+    // settings_fd: the terminal whose settings change; output_fd (-1 for none): where
+    // reset_bytes go whenever the terminal is given back.
+    TerminalSession(int settings_fd, Mode mode, int output_fd, std::string reset_bytes);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Gives the terminal back: reset bytes, then the saved settings. Repeatable.
+    void restore();
+    // Takes the terminal again after a stop (the shell may have changed its settings).
+    void resume();
+
+    bool active() const { return active_; }
+    const termios& saved_settings() const { return saved_; }
+
+  private:
+    void enter();
+
+    int settings_fd_;
+    Mode mode_;
+    int output_fd_;
+    std::string reset_bytes_;
+    termios saved_{};
+    bool active_ = false;  // the terminal is in the program's mode
+};
+
+}  // namespace veldrano::platform

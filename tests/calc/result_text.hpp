@@ -1,0 +1,83 @@
+#pragma once
+// Test helpers for the calculation screens: a screen of a menu by its choice text, and the text
+// that a screen's result line shows for given entries and a stored value.
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "calc/screen.hpp"
+#include "console/number_text.hpp"
+
+namespace veldrano::testing {
+
+inline constexpr float single_pi = 3.1415927f;
+
+inline const Screen* screen_of(const Menu& menu, std::string_view choice) {
+    const Choice* found = find_choice(menu, choice);
+    return found == nullptr ? nullptr : found->screen;
+}
+
+inline std::string stored_text(const Stored& stored) {
+    if (const double* value = std::get_if<double>(&stored)) {
+        return std::string(number_text(*value).view());
+    }
+    if (const float* single = std::get_if<float>(&stored)) {
+        return std::string(number_text(*single).view());
+    }
+    return "";
+}
+
+// The pieces joined as show_text and show_number write them: no blanks added.
+inline std::string result_text(const ResultLine& line, const Entries& entered,
+                               const Stored& stored) {
+    std::string text;
+    for (const Piece& piece : line.pieces) {
+        switch (piece.kind) {
+            case Piece::Kind::none:
+                return text;
+            case Piece::Kind::text:
+                text += piece.text;
+                break;
+            case Piece::Kind::entered:
+                text += number_text(entered[static_cast<std::size_t>(piece.index)]).view();
+                break;
+            case Piece::Kind::result:
+                text += stored_text(stored);
+                break;
+            case Piece::Kind::verdict:
+                text += std::get<bool>(stored) ? piece.text : piece.otherwise;
+                break;
+        }
+    }
+    return text;
+}
+
+// Bit-for-bit identity of two stored values (type included), so that -0 differs from +0.
+inline bool same_bits(const Stored& a, const Stored& b) {
+    if (a.index() != b.index()) return false;
+    if (const double* x = std::get_if<double>(&a)) {
+        return std::bit_cast<uint64_t>(*x) == std::bit_cast<uint64_t>(std::get<double>(b));
+    }
+    if (const float* x = std::get_if<float>(&a)) {
+        return std::bit_cast<uint32_t>(*x) == std::bit_cast<uint32_t>(std::get<float>(b));
+    }
+    return std::get<bool>(a) == std::get<bool>(b);
+}
+
+inline std::string describe(const Stored& stored) {
+    char buffer[64];
+    if (const double* x = std::get_if<double>(&stored)) {
+        std::snprintf(buffer, sizeof buffer, "double %.17g (%a)", *x, *x);
+    } else if (const float* y = std::get_if<float>(&stored)) {
+        std::snprintf(buffer, sizeof buffer, "single %.9g (%a)", static_cast<double>(*y),
+                      static_cast<double>(*y));
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%s", std::get<bool>(stored) ? "true" : "false");
+    }
+    return buffer;
+}
+
+}  // namespace veldrano::testing

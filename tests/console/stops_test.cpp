@@ -1,0 +1,180 @@
+// The ends of a run: the normal end, the run-time error report, the break stop, the closing wait
+// and the exit statuses.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.hpp"
+#include "support/console_fixture.hpp"
+#include "support/picture_text.hpp"
+#include "support/recording_display.hpp"
+#include "support/scripted_keyboard.hpp"
+
+namespace veldrano {
+namespace {
+
+using test::row_trimmed;
+using test::text_at;
+
+constexpr std::string_view report_79 =
+    "Division by zero in line No line number in module VELDRANO at address 0003:0012";
+
+class Stops : public test::ConsoleTest {
+  protected:
+    Console make(bool closing_wait) { return Console(display, keys, closing_wait); }
+};
+
+// A result line on row 13 ends with a line advance; the formula on row 14 divides by zero.
+void divide_by_zero_after_row_13(Console& console) {
+    console.set_colors(3, 8);
+    console.clear_screen();
+    console.move_cursor(13, 10);
+    console.show_text("What is the first number? 1", Ending::newline);
+    console.begin_formula(0x0003, 0x0012);
+    throw RunTimeError(ErrorCode::division_by_zero);
+}
+
+TEST_F(Stops, ErrorReportStandsBelowAnEmptyRowAndTheClosingLineAfterAnother) {
+    keys.key(Key::character('q'));
+    const int status = console.run(divide_by_zero_after_row_13);
+    EXPECT_EQ(status, 11);
+    EXPECT_EQ(report_79.size(), 79u);
+    EXPECT_EQ(row_trimmed(picture(), 14), "");
+    EXPECT_EQ(row_trimmed(picture(), 15), report_79);
+    EXPECT_EQ(row_trimmed(picture(), 16), "");
+    EXPECT_EQ(row_trimmed(picture(), 17), "Hit any key to return to system");
+    EXPECT_EQ(row_trimmed(picture(), 18), "");  // the key is not echoed
+    EXPECT_EQ(picture().cursor_row, 18);
+    EXPECT_EQ(picture().cursor_column, 1);
+    EXPECT_TRUE(picture().cursor_visible);
+    EXPECT_EQ(keys.pauses(), 1);
+    EXPECT_TRUE(keys.exhausted());  // the closing wait read the key
+    // The report keeps the colours of the cells it writes into.
+    EXPECT_EQ(picture().at(15, 1).attribute, 0x03);
+}
+
+TEST_F(Stops, IllegalFunctionCallReportWrapsAfterTheColon) {
+    keys.key(Key::character(' '));
+    const int status = console.run([](Console& c) {
+        c.move_cursor(5, 1);
+        c.show_text("abc", Ending::newline);
+        c.begin_formula(0x0002, 0x00A7);
+        throw RunTimeError(ErrorCode::illegal_function_call);
+    });
+    EXPECT_EQ(status, 5);
+    const std::string first =
+        "Illegal function call in line No line number in module VELDRANO at address 0002:";
+    EXPECT_EQ(first.size(), 80u);
+    EXPECT_EQ(test::row_text(picture(), 7), first);
+    EXPECT_EQ(row_trimmed(picture(), 8), "00A7");
+    EXPECT_EQ(row_trimmed(picture(), 9), "");
+    EXPECT_EQ(row_trimmed(picture(), 10), "Hit any key to return to system");
+}
+
+TEST_F(Stops, ConsoleChecksReportTheirOwnLocation) {
+    keys.key(Key::character(' '));
+    const int status = console.run([](Console& c) {
+        c.begin_formula(0x0004, 0x0001);
+        c.move_cursor(26, 1);
+    });
+    EXPECT_EQ(status, 5);
+    EXPECT_EQ(row_trimmed(picture(), 2),
+              "Illegal function call in line No line number in module VELDRANO at address 0000:");
+    EXPECT_EQ(row_trimmed(picture(), 3), "0001");
+}
+
+TEST_F(Stops, ReportOnTheBottomRowScrollsTheWholeScreen) {
+    keys.key(Key::character(' '));
+    console.run([](Console& c) {
+        c.move_cursor(25, 1);
+        c.show_text("legend", Ending::stay);
+        c.move_cursor(24, 1);
+        c.show_text("last", Ending::stay);
+        c.begin_formula(0, 0);
+        throw RunTimeError(ErrorCode::overflow);
+    });
+    // CR LF from row 24 reaches row 25; the report's own line break and the closing wait's two
+    // scroll all 25 rows, row 25 included.
+    EXPECT_EQ(row_trimmed(picture(), 21), "last");
+    EXPECT_EQ(row_trimmed(picture(), 22),
+              "Overflow in line No line number in module VELDRANO at address 0000:0000");
+    EXPECT_EQ(row_trimmed(picture(), 23), "");
+    EXPECT_EQ(row_trimmed(picture(), 24), "Hit any key to return to system");
+    EXPECT_EQ(row_trimmed(picture(), 25), "");
+}
+
+TEST_F(Stops, WithoutTheClosingWaitNoKeyIsRead) {
+    Console piped = make(false);
+    keys.key(Key::character('q'));
+    const int status = piped.run(divide_by_zero_after_row_13);
+    EXPECT_EQ(status, 11);
+    EXPECT_EQ(row_trimmed(piped.picture(), 15), report_79);
+    EXPECT_EQ(row_trimmed(piped.picture(), 17), "");
+    EXPECT_EQ(keys.keys_read(), 0u);
+    EXPECT_EQ(keys.pauses(), 0);
+    EXPECT_EQ(display.transcript(),
+              std::string("What is the first number? 1\r\n\r\n") + std::string(report_79) + "\r\n");
+}
+
+TEST_F(Stops, BreakAtTheStartOfAnOperationWritesBreakAtTheCursor) {
+    keys.press_break();
+    keys.key(Key::character(' '));
+    bool reached = false;
+    const int status = console.run([&reached](Console& c) {
+        c.show_text("never", Ending::stay);
+        reached = true;
+    });
+    EXPECT_FALSE(reached);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(row_trimmed(picture(), 1), "*Break*");
+    EXPECT_EQ(row_trimmed(picture(), 2), "Hit any key to return to system");
+    EXPECT_EQ(picture().cursor_row, 3);
+    EXPECT_EQ(display.transcript(), "*Break*\r\n");
+}
+
+TEST_F(Stops, ExitStatuses) {
+    struct Case {
+        const char* what;
+        Program program;
+        int status;
+    };
+    const Case cases[] = {
+        {"end_program", [](Console& c) { c.end_program(); }, 0},
+        {"program returns", [](Console&) {}, 0},
+        {"illegal function call",
+         [](Console&) { throw RunTimeError(ErrorCode::illegal_function_call); }, 5},
+        {"overflow", [](Console&) { throw RunTimeError(ErrorCode::overflow); }, 6},
+        {"division by zero", [](Console&) { throw RunTimeError(ErrorCode::division_by_zero); }, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::RecordingDisplay d;
+        test::ScriptedKeyboard k;
+        k.key(Key::character(' '));
+        Console run_console(d, k, true);
+        EXPECT_EQ(run_console.run(c.program), c.status);
+        EXPECT_TRUE(d.last_shown().cursor_visible);
+        EXPECT_EQ(d.last_shown(), run_console.picture());
+    }
+}
+
+TEST_F(Stops, EndProgramKeepsTheScreenAndShowsTheCursor) {
+    console.run([](Console& c) {
+        c.set_colors(3, 8);
+        c.clear_screen();
+        c.move_cursor(20, 5);
+        c.show_text("goodbye", Ending::stay);
+        c.end_program();
+    });
+    EXPECT_EQ(text_at(picture(), 20, 5, 7), "goodbye");
+    EXPECT_TRUE(picture().cursor_visible);
+    EXPECT_EQ(picture().cursor_shape, CursorShape::underline);
+    EXPECT_EQ(picture().cursor_row, 20);
+    EXPECT_EQ(picture().cursor_column, 12);
+    EXPECT_EQ(display.last_shown(), picture());
+    EXPECT_EQ(keys.pauses(), 0);
+}
+
+}  // namespace
+}  // namespace veldrano

@@ -1,0 +1,395 @@
+#include "platform/terminal_display.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <ostream>
+#include <random>
+#include <string>
+
+#include "platform/cp437.hpp"
+#include "support/emulated_terminal.hpp"
+#include "support/main_menu_picture.hpp"
+
+namespace veldrano::platform {
+namespace {
+
+using testing::EmulatedTerminal;
+using testing::EmulatorOutput;
+
+TerminfoEntry load(const std::string& term) {
+    std::string why;
+    auto entry = load_terminfo(term, -1, why);
+    if (!entry) ADD_FAILURE() << term << ": " << why;
+    return entry ? *entry : TerminfoEntry{};
+}
+
+// The terminal colour that shows each colour of the PC palette (blue is bit 0 there).
+constexpr std::array<int, 8> terminal_colour_of = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void put(Picture& p, int row, int column, std::string_view cp437, uint8_t attribute) {
+    for (char c : cp437) {
+        p.at(row, column) = Cell{static_cast<uint8_t>(c), attribute};
+        ++column;
+    }
+}
+
+Picture blank(uint8_t attribute) {
+    Picture p;
+    for (Cell& c : p.cells)
+        c = Cell{' ', attribute};
+    return p;
+}
+
+using test::main_menu_picture;
+
+struct TerminalType {
+    const char* term;
+    bool sixteen_colours;  // bright foregrounds as colours 8-15, otherwise as bold
+};
+void PrintTo(const TerminalType& type, std::ostream* os) {
+    *os << type.term;
+}
+
+class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
+  protected:
+    void SetUp() override { entry_ = load(GetParam().term); }
+
+    // Every cell of the emulator's top-left 25 × 80 is what the picture holds; the cursor too.
+    void expect_shows(const EmulatedTerminal& t, const Picture& p, bool utf8 = true) {
+        int mismatches = 0;
+        for (int row = 1; row <= screen_rows; ++row) {
+            for (int column = 1; column <= screen_columns; ++column) {
+                const Cell& want = p.at(row, column);
+                auto got = t.cell(row, column);
+                char32_t glyph = utf8 ? cp437_to_unicode[want.character]
+                                      : static_cast<char32_t>(ascii_fallback(want.character));
+                int fg = foreground_of(want.attribute);
+                int expected_fg = terminal_colour_of[fg & 7];
+                bool expected_bold = false;
+                if (GetParam().sixteen_colours) {
+                    expected_fg += fg & 8;
+                } else {
+                    expected_bold = (fg & 8) != 0;
+                }
+                bool ok = got.character == glyph && got.foreground == expected_fg &&
+                          got.background == terminal_colour_of[background_of(want.attribute)] &&
+                          got.bold == expected_bold && got.blink == blinks(want.attribute);
+                if (!ok && ++mismatches <= 5) {
+                    ADD_FAILURE() << "cell " << row << "," << column << ": want U+" << std::hex
+                                  << uint32_t(glyph) << " fg " << std::dec << expected_fg
+                                  << " bold " << expected_bold << " bg "
+                                  << terminal_colour_of[background_of(want.attribute)] << " blink "
+                                  << blinks(want.attribute) << "; got U+" << std::hex
+                                  << uint32_t(got.character) << " fg " << std::dec << got.foreground
+                                  << " bold " << got.bold << " bg " << got.background << " blink "
+                                  << got.blink;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(t.cursor_visible(), p.cursor_visible);
+        if (p.cursor_visible) {
+            EXPECT_EQ(t.cursor_row(), p.cursor_row);
+            EXPECT_EQ(t.cursor_column(), p.cursor_column);
+        }
+        EXPECT_EQ(t.scrolled_lines(), 0) << "the terminal scrolled";
+    }
+
+    TerminfoEntry entry_;
+};
+
+TEST_P(TerminalDisplayTest, DrawsTheMainMenuInFull) {
+    EmulatedTerminal t(25, 80);
+    EmulatorOutput out(t, 25, 80);
+    TerminalDisplay display(entry_, out, true);
+    Picture menu = main_menu_picture();
+    display.show(menu);
+    expect_shows(t, menu);
+    EXPECT_EQ(out.writes(), 1) << "one write per frame";
+    std::printf("[ measure ] %s: full redraw of the main menu: %zu bytes\n", GetParam().term,
+                display.last_frame_bytes());
+    EXPECT_LE(display.last_frame_bytes(), 4096u);
+
+    // The same picture again writes nothing; a forced redraw writes it all again, the same.
+    out.take();
+    display.show(menu);
+    EXPECT_EQ(out.take(), "");
+    display.redraw();
+    expect_shows(t, menu);
+    EXPECT_LE(display.last_frame_bytes(), 4096u);
+}
+
+TEST_P(TerminalDisplayTest, TypingOneCharacterAtAPromptWritesAFewBytes) {
+    EmulatedTerminal t(25, 80);
+    EmulatorOutput out(t, 25, 80);
+    TerminalDisplay display(entry_, out, true);
+    Picture p = main_menu_picture();
+    display.show(p);
+    size_t largest = 0;
+    for (char c : std::string("12.5e3")) {
+        p.at(p.cursor_row, p.cursor_column) = Cell{static_cast<uint8_t>(c), 0x03};
+        ++p.cursor_column;
+        display.show(p);
+        largest = std::max(largest, display.last_frame_bytes());
+        expect_shows(t, p);
+    }
+    // Backspace: the cell before the cursor becomes a blank, the cursor goes back.
+    --p.cursor_column;
+    p.at(p.cursor_row, p.cursor_column) = Cell{' ', 0x03};
+    display.show(p);
+    expect_shows(t, p);
+    std::printf("[ measure ] %s: one typed character: at most %zu bytes; a backspace: %zu bytes\n",
+                GetParam().term, largest, display.last_frame_bytes());
+    EXPECT_LE(largest, 16u);
+    EXPECT_LE(display.last_frame_bytes(), 16u);
+}
+
+TEST_P(TerminalDisplayTest, EveryColourBlinkAndGlyph) {
+    EmulatedTerminal t(25, 80);
+    EmulatorOutput out(t, 25, 80);
+    TerminalDisplay display(entry_, out, true);
+    Picture p = blank(0x07);
+    // All 256 attributes, each on a cell whose glyph is the attribute's byte.
+    for (int i = 0; i < 256; ++i) {
+        p.cells[i * 7 % (screen_rows * screen_columns)] =
+            Cell{static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
+    }
+    display.show(p);
+    expect_shows(t, p);
+    // The same glyphs with the attributes shifted: every cell changes its colours only.
+    for (int i = 0; i < 256; ++i) {
+        p.cells[i * 7 % (screen_rows * screen_columns)].attribute = static_cast<uint8_t>(255 - i);
+    }
+    display.show(p);
+    expect_shows(t, p);
+}
+
+// Random sequences of the changes the console makes (runs of text, clears in a new colour,
+// scrolls, single cells, cursor moves and shapes), each frame compared in full.
+TEST_P(TerminalDisplayTest, SequencesOfChangesKeepTheTerminalEqualToThePicture) {
+    EmulatedTerminal t(25, 80);
+    EmulatorOutput out(t, 25, 80);
+    TerminalDisplay display(entry_, out, true);
+    std::mt19937 random(20240601);
+    auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    Picture p = blank(0x07);
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        switch (pick(0, 5)) {
+            case 0: {  // a run of text in one attribute
+                int row = pick(1, 25);
+                int column = pick(1, 80);
+                uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
+                for (int n = pick(1, 90); n > 0 && column <= 80; --n, ++column)
+                    p.at(row, column) = Cell{static_cast<uint8_t>(pick(32, 255)), attribute};
+                break;
+            }
+            case 1:  // clear in a new attribute
+                p = Picture{blank(static_cast<uint8_t>(pick(0, 255)))};
+                break;
+            case 2: {  // scroll rows 1-24 up one line, row 24 blanked
+                uint8_t attribute = p.at(24, 80).attribute;
+                for (int row = 1; row < 24; ++row)
+                    for (int column = 1; column <= 80; ++column)
+                        p.at(row, column) = p.at(row + 1, column);
+                for (int column = 1; column <= 80; ++column)
+                    p.at(24, column) = Cell{' ', attribute};
+                break;
+            }
+            case 3:  // scattered single cells, control-range glyphs included
+                for (int n = pick(1, 12); n > 0; --n)
+                    p.at(pick(1, 25), pick(1, 80)) = Cell{static_cast<uint8_t>(pick(0, 255)),
+                                                          static_cast<uint8_t>(pick(0, 255))};
+                break;
+            case 4:  // the cursor
+                p.cursor_row = pick(1, 25);
+                p.cursor_column = pick(1, 80);
+                p.cursor_visible = pick(0, 3) != 0;
+                p.cursor_shape = pick(0, 1) ? CursorShape::underline : CursorShape::lower_half;
+                break;
+            case 5:  // every other cell of a row changes colour
+            {
+                int row = pick(1, 25);
+                uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
+                for (int column = pick(1, 2); column <= 80; column += 2)
+                    p.at(row, column).attribute = attribute;
+                break;
+            }
+        }
+        display.show(p);
+        expect_shows(t, p);
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+TEST_P(TerminalDisplayTest, CursorShapesAndVisibility) {
+    EmulatedTerminal t(25, 80);
+    EmulatorOutput out(t, 25, 80);
+    TerminalDisplay display(entry_, out, true);
+    Picture p = main_menu_picture();
+    p.cursor_visible = false;
+    display.show(p);
+    expect_shows(t, p);
+    p.cursor_visible = true;
+    p.cursor_shape = CursorShape::underline;
+    display.show(p);
+    expect_shows(t, p);
+    if (std::string(GetParam().term) != "linux") {
+        // libvterm follows the standard cursor-style sequence; the Linux console's own sizes it
+        // does not know.
+        EXPECT_EQ(t.cursor_shape(), EmulatedTerminal::Shape::underline);
+    }
+    p.cursor_shape = CursorShape::lower_half;
+    display.show(p);
+    if (std::string(GetParam().term) != "linux") {
+        EXPECT_EQ(t.cursor_shape(), EmulatedTerminal::Shape::block);
+    }
+    expect_shows(t, p);
+    p.cursor_visible = false;
+    display.show(p);
+    expect_shows(t, p);
+}
+
+TEST_P(TerminalDisplayTest, LargerTerminalShowsTheScreenAtItsTopLeft) {
+    EmulatedTerminal t(40, 120);
+    t.write("old shell output, all over the place\r\n\x1b[35;100Hstill here");
+    EmulatorOutput out(t, 40, 120);
+    TerminalDisplay display(entry_, out, true);
+    Picture p = main_menu_picture();
+    display.show(p);
+    expect_shows(t, p);
+    // Nothing of what the terminal showed before stays.
+    for (int row = 1; row <= 40; ++row)
+        for (int column = row <= 25 ? 81 : 1; column <= 120; ++column)
+            ASSERT_EQ(t.cell(row, column).character, U' ') << row << "," << column;
+}
+
+TEST_P(TerminalDisplayTest, SmallTerminalShowsANoticeUntilAResizeMakesItFit) {
+    EmulatedTerminal t(20, 70);
+    EmulatorOutput out(t, 20, 70);
+    TerminalDisplay display(entry_, out, true);
+    Picture p = main_menu_picture();
+    display.show(p);
+    std::string first = t.row_text(1);
+    EXPECT_NE(first.find("at least 80 \xC3\x97 25"), std::string::npos) << first;
+    for (int row = 2; row <= 20; ++row)
+        EXPECT_EQ(t.row_text(row), std::string(70, ' '));
+    // Changes meanwhile are kept, not drawn.
+    out.take();
+    p.at(23, 33) = Cell{'7', 0x03};
+    p.cursor_column = 34;
+    display.show(p);
+    EXPECT_EQ(out.take(), "");
+    // Still too narrow: the notice again.
+    t.resize(30, 79);
+    out.set_size(30, 79);
+    display.redraw();
+    EXPECT_NE(t.row_text(1).find("at least 80"), std::string::npos);
+    // Large enough: everything drawn.
+    t.resize(25, 80);
+    out.set_size(25, 80);
+    display.redraw();
+    expect_shows(t, p);
+}
+
+TEST_P(TerminalDisplayTest, RedrawRepairsWhatOthersWroteOnTheTerminal) {
+    EmulatedTerminal t(25, 80);
+    EmulatorOutput out(t, 25, 80);
+    TerminalDisplay display(entry_, out, true);
+    Picture p = main_menu_picture();
+    display.show(p);
+    // A shell writes while the program is stopped.
+    t.write("\x1b[0m\x1b[24;1H\r\n[1]+  Stopped                 veldrano\r\n$ fg\r\n");
+    t.forget_scrolled_lines();
+    display.redraw();
+    expect_shows(t, p);
+}
+
+TEST_P(TerminalDisplayTest, BellAndReset) {
+    EmulatedTerminal t(25, 80);
+    EmulatorOutput out(t, 25, 80);
+    TerminalDisplay display(entry_, out, true);
+    Picture p = main_menu_picture();
+    p.cursor_visible = false;
+    display.show(p);
+    display.bell();
+    EXPECT_EQ(t.bells(), 1);
+    t.write(display.reset_sequence());
+    EXPECT_TRUE(t.cursor_visible());
+    // The shell's own colours are back: what it writes next has the default colours.
+    t.write("x");
+    auto cell = t.cell(t.cursor_row(), t.cursor_column() - 1);
+    EXPECT_EQ(cell.character, U'x');
+    EXPECT_EQ(cell.foreground, -1);
+    EXPECT_EQ(cell.background, -1);
+    EXPECT_FALSE(cell.bold);
+    EXPECT_FALSE(cell.blink);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDisplayTest,
+                         ::testing::Values(TerminalType{"xterm-256color", true},
+                                           TerminalType{"linux", false},
+                                           TerminalType{"screen-256color", true},
+                                           TerminalType{"tmux", false},
+                                           TerminalType{"rxvt-unicode-256color", true}),
+                         [](const auto& info) {
+                             std::string name = info.param.term;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+TEST(TerminalDisplayAscii, NonUtf8LocaleDrawsTheFrameInAscii) {
+    EmulatedTerminal t(25, 80);
+    EmulatorOutput out(t, 25, 80);
+    TerminalDisplay display(load("xterm-256color"), out, false);
+    Picture p = main_menu_picture();
+    display.show(p);
+    std::string bytes = out.take();
+    for (char c : bytes)
+        ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "a byte above ASCII";
+    EXPECT_EQ(t.row_text(4), "+" + std::string(78, '=') + "+");
+    EXPECT_EQ(t.row_text(5).substr(0, 1), "|");
+    EXPECT_EQ(t.row_text(5).substr(79, 1), "|");
+}
+
+// A terminal may draw a glyph of the control range two cells wide, over its neighbour: the
+// neighbour is written again after it, from an addressed position.
+TEST(TerminalDisplayWideGlyphs, TheCellAfterAControlGlyphIsWrittenAgain) {
+    EmulatedTerminal t(25, 80);
+    EmulatorOutput out(t, 25, 80);
+    TerminfoEntry entry = load("xterm-256color");
+    std::string cup_row_3_column_11 = entry.cup[2 * 80 + 10];
+    TerminalDisplay display(entry, out, true);
+    Picture p = blank(0x07);
+    put(p, 3, 10, "ab", 0x07);
+    display.show(p);
+    out.take();
+    p.at(3, 10).character = 0x01;
+    display.show(p);
+    EXPECT_EQ(out.take(), entry.cup[2 * 80 + 9] + "\u263A" + cup_row_3_column_11 + "b");
+}
+
+TEST(Terminfo, TerminalsThatCannotBeDrawnOnSayWhy) {
+    struct Case {
+        const char* term;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"", "TERM is not set"},
+        {"no-such-terminal-type", "the terminal type \"no-such-terminal-type\" is not known"},
+        {"dumb", "the terminal type \"dumb\" cannot position the cursor"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(load_terminfo(c.term, -1, why).has_value()) << c.term;
+        EXPECT_EQ(why, c.why);
+    }
+}
+
+}  // namespace
+}  // namespace veldrano::platform

@@ -1,0 +1,198 @@
+#include "platform/terminal_keyboard.hpp"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/signal_handlers.hpp"
+#include "platform/signals.hpp"
+#include "support/key_text.hpp"
+
+namespace veldrano::platform {
+namespace {
+
+using ::testing::ElementsAre;
+
+const Key enter = Key::named(KeyName::enter);
+Key ch(uint8_t code) {
+    return Key::character(code);
+}
+
+// A pseudo-terminal in raw mode, as the terminal session leaves it: the test types into the
+// master side, the keyboard reads the slave side.
+class TerminalKeyboardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        install_signal_handlers();
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+        termios raw{};
+        ASSERT_EQ(tcgetattr(slave_, &raw), 0);
+        cfmakeraw(&raw);
+        ASSERT_EQ(tcsetattr(slave_, TCSANOW, &raw), 0);
+        signal_flags().break_requested = false;
+        signal_flags().resized = false;
+        drain_signal_wake_fd();
+    }
+    void TearDown() override {
+        if (master_ >= 0) close(master_);
+        close(slave_);
+    }
+    void type(std::string_view bytes) {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // The pseudo-terminal hands written bytes on to its other side a moment later.
+    void await_bytes() {
+        pollfd p{slave_, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 10'000), 1);
+    }
+    void hang_up() {
+        close(master_);
+        master_ = -1;
+    }
+    Key next_key(TerminalKeyboard& keyboard) {
+        const KeyEvent event = keyboard.wait_key();
+        EXPECT_EQ(event.kind, KeyEvent::Kind::key);
+        return event.key;
+    }
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+TEST_F(TerminalKeyboardTest, DecodesTheTerminalsBytes) {
+    TerminalKeyboard keyboard(slave_, "xterm-256color", true);
+    type("\x1B[1;5Da\xC3\xA9\r\x7F\x03");
+    EXPECT_EQ(next_key(keyboard), Key::named(KeyName::left, modifier::ctrl));
+    EXPECT_EQ(next_key(keyboard), ch('a'));
+    EXPECT_EQ(next_key(keyboard), ch(0x82));
+    EXPECT_EQ(next_key(keyboard), enter);
+    EXPECT_EQ(next_key(keyboard), Key::named(KeyName::backspace));
+    EXPECT_EQ(next_key(keyboard), ch(3));  // Ctrl+C in raw mode: a character, not a signal
+}
+
+TEST_F(TerminalKeyboardTest, EscAloneArrivesAfterTheEscapeWait) {
+    TerminalKeyboard keyboard(slave_, "xterm-256color", true);
+    type("\x1B");
+    EXPECT_EQ(next_key(keyboard), Key::named(KeyName::escape));
+    // The bytes after a lone Esc are keys of their own.
+    type("x");
+    EXPECT_EQ(next_key(keyboard), ch('x'));
+}
+
+TEST_F(TerminalKeyboardTest, KeyWaitingNeverBlocks) {
+    TerminalKeyboard keyboard(slave_, "linux", true);
+    EXPECT_FALSE(keyboard.key_waiting());
+    type("\x1B[[A");
+    await_bytes();
+    EXPECT_TRUE(keyboard.key_waiting());
+    EXPECT_TRUE(keyboard.key_waiting());
+    EXPECT_EQ(next_key(keyboard), Key::named(KeyName::f1));
+    EXPECT_FALSE(keyboard.key_waiting());
+}
+
+TEST_F(TerminalKeyboardTest, APendingBreakComesBeforeKeysAndIsCleared) {
+    TerminalKeyboard keyboard(slave_, "xterm-256color", true);
+    type("ab");
+    await_bytes();
+    ASSERT_TRUE(keyboard.key_waiting());
+    raise(SIGINT);  // the handler is installed: it only sets the flag
+    EXPECT_EQ(keyboard.wait_key().kind, KeyEvent::Kind::break_requested);
+    EXPECT_FALSE(signal_flags().break_requested.load());
+    EXPECT_EQ(next_key(keyboard), ch('a'));
+    signal_flags().break_requested = true;
+    EXPECT_TRUE(keyboard.take_break());
+    EXPECT_FALSE(keyboard.take_break());
+    EXPECT_EQ(next_key(keyboard), ch('b'));
+}
+
+TEST_F(TerminalKeyboardTest, ABreakWakesABlockedWait) {
+    TerminalKeyboard keyboard(slave_, "xterm-256color", true);
+    std::thread breaker([] {
+        usleep(20'000);
+        kill(getpid(), SIGINT);
+    });
+    const KeyEvent event = keyboard.wait_key();
+    breaker.join();
+    EXPECT_EQ(event.kind, KeyEvent::Kind::break_requested);
+}
+
+TEST_F(TerminalKeyboardTest, ASignalCallsTheWakeHandlerAndTheWaitGoesOn) {
+    TerminalKeyboard keyboard(slave_, "xterm-256color", true);
+    int wakes = 0;
+    keyboard.set_wake_handler([&] {
+        ++wakes;
+        signal_flags().resized = false;
+        type("k");
+    });
+    raise(SIGWINCH);
+    EXPECT_EQ(next_key(keyboard), ch('k'));
+    EXPECT_EQ(wakes, 1);
+}
+
+TEST_F(TerminalKeyboardTest, HangUpIsTheEndOfInputAfterTheLastKey) {
+    TerminalKeyboard keyboard(slave_, "xterm-256color", true);
+    type("z");
+    EXPECT_EQ(next_key(keyboard), ch('z'));
+    hang_up();
+    EXPECT_EQ(keyboard.wait_key().kind, KeyEvent::Kind::end_of_input);
+    EXPECT_EQ(keyboard.wait_key().kind, KeyEvent::Kind::end_of_input);
+    EXPECT_FALSE(keyboard.key_waiting());
+}
+
+TEST_F(TerminalKeyboardTest, DiscardDropsWhatWasTyped) {
+    TerminalKeyboard keyboard(slave_, "xterm-256color", true);
+    type("abc\x1B[");
+    await_bytes();
+    ASSERT_TRUE(keyboard.key_waiting());
+    keyboard.discard_typed_keys();
+    EXPECT_FALSE(keyboard.key_waiting());
+    type("z");
+    EXPECT_EQ(next_key(keyboard), ch('z'));
+}
+
+TEST_F(TerminalKeyboardTest, ALongPasteKeepsEveryKeyInOrder) {
+    std::string bytes;
+    std::vector<Key> expected;
+    for (int i = 0; i < 6000; ++i) {
+        switch (i % 4) {
+            case 0:
+                bytes += "\x1B[1;5C";
+                expected.push_back(Key::named(KeyName::right, modifier::ctrl));
+                break;
+            case 1:
+                bytes += "\xE2\x95\x90";
+                expected.push_back(ch(0xCD));
+                break;
+            default:
+                bytes += static_cast<char>('0' + i % 10);
+                expected.push_back(ch(static_cast<uint8_t>('0' + i % 10)));
+        }
+    }
+    TerminalKeyboard keyboard(slave_, "xterm-256color", true);
+    // More than the pseudo-terminal holds: the writer blocks until the keyboard reads.
+    std::thread typist([&] {
+        for (size_t at = 0; at < bytes.size();) {
+            const ssize_t n =
+                write(master_, bytes.data() + at, std::min<size_t>(997, bytes.size() - at));
+            if (n <= 0) return;
+            at += static_cast<size_t>(n);
+        }
+    });
+    std::vector<Key> keys;
+    while (keys.size() < expected.size())
+        keys.push_back(next_key(keyboard));
+    typist.join();
+    EXPECT_TRUE(keys == expected);
+    EXPECT_FALSE(keyboard.key_waiting());
+}
+
+}  // namespace
+}  // namespace veldrano::platform

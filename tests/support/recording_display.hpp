@@ -1,0 +1,37 @@
+#pragma once
+// A display that records what the console sends it, for in-process tests: the last picture
+// shown, how often a picture was shown, the bells, and the plain-stream transcript (texts as
+// written, "\r\n" for each line end).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "console/picture.hpp"
+#include "console/platform.hpp"
+
+namespace veldrano::test {
+
+class RecordingDisplay : public Display {
+  public:
+    void show(const Picture& picture) override {
+        last_shown_ = picture;
+        ++shows_;
+    }
+    void bell() override { ++bells_; }
+    void transcript_text(std::string_view cp437) override { transcript_ += cp437; }
+    void transcript_line_end() override { transcript_ += "\r\n"; }
+
+    const Picture& last_shown() const { return last_shown_; }
+    std::size_t shows() const { return shows_; }
+    std::size_t bells() const { return bells_; }
+    const std::string& transcript() const { return transcript_; }
+
+  private:
+    Picture last_shown_;
+    std::size_t shows_ = 0;
+    std::size_t bells_ = 0;
+    std::string transcript_;
+};
+
+}  // namespace veldrano::test
