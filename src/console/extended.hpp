@@ -20,6 +20,11 @@ using uint128 = unsigned __int128;
 
 class Extended {
   public:
+    // A biased exponent e gives a normal number the weight 2^(e − exponent_bias) for its integer
+    // bit; the largest, maximum_biased_exponent, is reserved for infinities and NaNs.
+    static constexpr int exponent_bias = 16383;
+    static constexpr int maximum_biased_exponent = 0x7FFF;
+
     constexpr Extended() = default;  // +0
     static constexpr Extended from_bits(uint16_t sign_exponent, uint64_t significand) {
         Extended x;

@@ -12,7 +12,7 @@ namespace {
 
 using steps::one;
 
-constexpr int biased_one = 16383;
+constexpr int biased_one = Extended::exponent_bias;  // the biased exponent of 1
 
 // Zero for power and the trigonometric functions: true zeros and subnormal numbers alike.
 constexpr bool counts_as_zero(Extended x) {

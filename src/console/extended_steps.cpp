@@ -14,7 +14,7 @@ using fixed::normalize;
 using fixed::Wide;
 
 // round_pack's exponent for a value sig × 2^exp: it reads sig × 2^(exponent − 16383 − 127).
-constexpr int32_t pack_bias = 16383 + 127;
+constexpr int32_t pack_bias = Extended::exponent_bias + 127;
 
 Extended round_wide(bool negative, Wide w, bool inexact) {
     if (w.sig == 0) return negative ? -Extended{} : Extended{};
@@ -130,7 +130,7 @@ constexpr uint64_t sqrt2_significand = 0xB504F333F9DE6484u;
 // table, m·c being exact and within 2^-6 of 1.
 SignedWide log2_of(Extended x) {
     const uint64_t significand = x.significand();
-    int32_t e = x.biased_exponent() - 16383;
+    int32_t e = x.biased_exponent() - Extended::exponent_bias;
     uint128 m;  // m × 2^64
     if (significand > sqrt2_significand) {
         m = significand;
@@ -186,7 +186,7 @@ Extended scaled_log2(Extended y, Extended x) {
 }
 
 NearestSplit split_nearest(Extended t) {
-    const int32_t exponent = t.biased_exponent() - 16383;
+    const int32_t exponent = t.biased_exponent() - Extended::exponent_bias;
     if (t.is_zero() || exponent < -1) return {0, t};
     const int shift = 63 - exponent;  // 48 … 64: the number of fraction bits
     const uint128 significand = t.significand();
@@ -205,7 +205,7 @@ NearestSplit split_nearest(Extended t) {
 
 Extended exp2_minus_one(Extended f) {
     if (f.is_zero()) return Extended{};
-    const int32_t exponent = f.biased_exponent() - 16383;
+    const int32_t exponent = f.biased_exponent() - Extended::exponent_bias;
     if (exponent < -6) {
         // f < 1/64: the series alone, in Wide form, so that a tiny result keeps its accuracy.
         const Wide z =
@@ -227,7 +227,7 @@ Extended exp2_minus_one(Extended f) {
 
 QuarterPiReduction reduce_by_quarter_pi(Extended a) {
     const uint64_t c = quarter_pi.significand();  // quarter_pi = c × 2^-64
-    const int32_t exponent = a.biased_exponent() - 16383;
+    const int32_t exponent = a.biased_exponent() - Extended::exponent_bias;
     if (exponent < -1 || (exponent == -1 && a.significand() < c)) return {0, 0, a, a};
     // a ≥ quarter_pi ≥ 2^-1, so a is a whole multiple of 2^-64: a × 2^64 < 2^96.
     const uint128 scaled = uint128{a.significand()} << (exponent + 1);

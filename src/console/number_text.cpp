@@ -42,7 +42,7 @@ Decimal sixteen_digits(Extended magnitude) {
         y = y * power_of_ten(-1);
     }
     // y < T < 1, so F = y × 2^72 is a whole number below 2^72; y ≥ 0.1 keeps the shift positive.
-    const int shift = y.biased_exponent() - (16383 + 63 - 72);
+    const int shift = y.biased_exponent() - (Extended::exponent_bias + 63 - 72);
     const uint128 significand = y.significand();
     uint128 fraction = shift >= 0 ? significand << shift : significand >> -shift;
     fraction += uint128{half_unit} << 8;

@@ -105,7 +105,8 @@ constexpr auto powers_of_ten = [] {
 // A nonzero whole number below 2^64, exactly.
 Extended exact(uint64_t whole) {
     const int shift = std::countl_zero(whole);
-    return Extended::from_bits(static_cast<uint16_t>(16383 + 63 - shift), whole << shift);
+    return Extended::from_bits(static_cast<uint16_t>(Extended::exponent_bias + 63 - shift),
+                               whole << shift);
 }
 
 // x ≥ limit for two positive normal values: their bit patterns order like their values.
