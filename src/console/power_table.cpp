@@ -85,6 +85,8 @@ Extended power_of_ten(int p) {
 Extended scale_by_power_of_ten(Extended x, int k) {
     const bool negative = k < 0;
     const int magnitude = negative ? -k : k;
+    // Three octal digits reach 511; a larger k would lose its high digits silently.
+    if (magnitude > 511) throw std::out_of_range("scale_by_power_of_ten: |k| above 511");
     const auto& table = negative ? negative_powers : positive_powers;
     const int units = magnitude & 7;
     const int eights = (magnitude >> 3) & 7;

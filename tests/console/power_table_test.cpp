@@ -109,6 +109,15 @@ TEST(ScaleByPowerOfTen, DigitsBeyondTheTableTakeItsLargestEntryFirst) {
               scale_by_power_of_ten(x, -449));
 }
 
+// 512 would need a fourth octal digit; the three digits must not wrap round to 10^0.
+TEST(ScaleByPowerOfTen, RejectsExponentsBeyondThreeOctalDigits) {
+    const Extended x = Extended::from_double(2.0);
+    EXPECT_NO_THROW(scale_by_power_of_ten(x, -511));
+    for (int k : {512, -512, 1000}) {
+        EXPECT_THROW(scale_by_power_of_ten(x, k), std::out_of_range) << k;
+    }
+}
+
 TEST(ScaleByPowerOfTen, SmallPowersOfWholeNumbersAreExact) {
     EXPECT_EQ(Extended::from_integer(1000000000000000000),
               scale_by_power_of_ten(Extended::from_integer(1), 18));
