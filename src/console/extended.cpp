@@ -67,24 +67,40 @@ Extended round_pack(bool negative, int32_t exponent, uint128 significand, bool s
     // Sticky bits stand below bit 0; a normalizing shift of less than 64 keeps them below the
     // rounding position, which is all the rounding needs to know.
     if (significand == 0) return signed_zero(negative);
-    const int shift = wide::leading_zeros(significand);
-    significand <<= shift;
-    int64_t biased = int64_t{exponent} - shift;
-    if (sticky) significand |= 1;
-    if (biased < 1) {
+    // Products, quotients, sums and roots arrive with their leading one at bit 127 or 126, either
+    // about as likely as the other: a shift by one, chosen by arithmetic rather than a branch,
+    // normalizes those, and only the rest (cancellations, integers) count their leading zeros.
+    const uint64_t short_by_one = (wide::high_half(significand) >> 63) ^ 1;
+    {
+        // significand × 2^short_by_one, in halves: the top bit of the low half moves up.
+        const uint64_t mask = 0 - short_by_one;
+        const uint64_t high = wide::high_half(significand);
+        const uint64_t low = wide::low_half(significand);
+        significand = (uint128{high + (high & mask) + ((low >> 63) & short_by_one)} << 64) |
+                      (low + (low & mask));
+    }
+    int64_t biased = int64_t{exponent} - static_cast<int64_t>(short_by_one);
+    if ((wide::high_half(significand) & integer_bit) == 0) [[unlikely]] {
+        const int shift = wide::leading_zeros(significand);
+        significand <<= shift;
+        biased -= shift;
+    }
+    significand |= uint128{sticky};
+    if (biased < 1) [[unlikely]] {
         // Subnormal: align to the weight of exponent 1, jamming what falls off.
         significand = wide::shift_right_jam(significand, 1 - biased);
         biased = 0;
     }
-    uint64_t high = wide::high_half(significand);
-    const uint64_t low = wide::low_half(significand);
+    // Round up when the low half exceeds half, or equals it with an odd high half: adding half − 1
+    // and the high half's last bit to the low half carries into the high half exactly then.
+    // Whether a result rounds up is a coin toss, so it is decided by that addition, not a branch.
     constexpr uint64_t half = uint64_t{1} << 63;
-    if (low > half || (low == half && (high & 1) != 0)) {
-        ++high;
-        if (high == 0) {  // carry out of the significand: 1.0 × 2^(biased + 1)
-            high = integer_bit;
-            ++biased;
-        }
+    const uint64_t odd = wide::high_half(significand) & 1;
+    const uint128 rounded = significand + ((half - 1) + odd);
+    uint64_t high = wide::high_half(rounded);
+    if (rounded < significand) [[unlikely]] {  // carry out of the significand: 2^(biased + 1)
+        high = integer_bit;
+        ++biased;
     }
     // A subnormal that rounds up to 2^-16382 becomes the smallest normal number.
     if (biased == 0 && (high & integer_bit) != 0) biased = 1;
