@@ -288,25 +288,47 @@ Extended square_root(Extended x) {
     require_finite(x);
     if (x.is_zero()) return x;  // the zero itself, +0 or −0, as the hardware gives it
     if (x.negative()) fail(ErrorCode::illegal_function_call);
-    const Normalized n = normalize(unpack(x));
+    // A normal number (the usual case) is normalized already.
+    const Unpacked u = unpack(x);
+    const Normalized n =
+        (u.significand & integer_bit) != 0 ? Normalized{u.exponent, u.significand} : normalize(u);
     // x = s × 2^(e − bias − 63). With s placed at bit 127 or 126 so that the remaining power of two
     // is even, the root of the 128-bit integer carries the 64 bits of the result.
     const int32_t unbiased = n.exponent - exponent_bias;  // x = (s / 2^63) × 2^unbiased
-    const bool odd = (unbiased & 1) != 0;
-    const uint128 radicand = uint128{n.significand} << (odd ? 64 : 63);
+    // s at bit 127 for an odd power, at bit 126 for an even one. The parity is a coin toss, so
+    // the placement is arithmetic, not a branch.
+    const auto even = static_cast<uint64_t>(~unbiased & 1);
+    const uint128 radicand =
+        (uint128{n.significand >> even} << 64) | ((n.significand << 63) & (0 - even));
     // radicand × 2^(unbiased − 127 or − 126), an even power: the root is
     // sqrt(radicand) × 2^((unbiased − 1 − 126) / 2 or (unbiased − 126) / 2).
-    const wide::Root128 root = wide::square_root_128(radicand);
-    // The root has 64 bits; the remainder tells which side of the halfway point the exact root
-    // lies on (a square root is never exactly halfway), and whether it is exact.
-    uint64_t below = 0;
-    if (root.remainder > root.root) {
-        below = (uint64_t{1} << 63) | 1;
-    } else if (root.remainder != 0) {
-        below = 1;
+    // The root has 64 bits. What rounding needs is the root's integer part, whether its fraction
+    // is above or below a half (it is never exactly a half) and whether it is exact. The
+    // approximation, within 2^-10 of the root, tells all three unless its fraction lies within
+    // 2^-8 of 0, of a half or of 1, about one root in 64; then the exact remainder decides.
+    const uint128 approximation = wide::approximate_square_root(radicand);
+    const auto fraction = static_cast<uint32_t>(approximation);  // in units of 2^-32
+    constexpr uint32_t margin = uint32_t{1} << 24;
+    constexpr uint32_t half = uint32_t{1} << 31;
+    uint64_t integer_part;
+    uint64_t below;  // the bits below the root for round_pack: half and sticky
+    if (((fraction + margin) & (half - 1)) < 2 * margin) [[unlikely]] {
+        const uint128 estimate = approximation >> 32;  // 2^64 for x near 2^128
+        const wide::Root128 root = wide::correct_square_root(
+            radicand, wide::high_half(estimate) != 0 ? ~uint64_t{0} : wide::low_half(estimate));
+        integer_part = root.root;
+        // The remainder above the root means a fraction above a half.
+        below = (uint64_t{root.remainder > root.root} << 63) | uint64_t{root.remainder != 0};
+    } else {
+        integer_part = wide::high_half(approximation << 32);
+        // Inexact for certain. Above or below a half is a coin toss, so the bit is computed
+        // rather than branched on.
+        below = (uint64_t{fraction > half} << 63) | 1;
     }
-    const int32_t half_exponent = (odd ? unbiased - 1 : unbiased) / 2;
-    return round_pack(false, half_exponent + exponent_bias, (uint128{root.root} << 64) | below);
+    // (unbiased − 1) / 2 or unbiased / 2: both are floor(unbiased / 2), an arithmetic shift that
+    // spares a branch on the parity, which is a coin toss.
+    const int32_t half_exponent = unbiased >> 1;
+    return round_pack(false, half_exponent + exponent_bias, (uint128{integer_part} << 64) | below);
 }
 
 }  // namespace veldrano

@@ -88,8 +88,10 @@ constexpr uint64_t square_root_bitwise(uint64_t x) {
 // Estimates of 2^15 / sqrt(m) for m in [1/4, 1), indexed by the ten leading bits of m (256 to
 // 1023): round(2^15 · sqrt(1024 / (index + 1/2))) = round(sqrt(2^41 / (2·index + 1))), each within
 // 2^-10 (relative) of every m of its interval.
+// Beside each entry its square, which the first Newton step needs at once.
 struct ReciprocalRootTable {
     uint16_t entry[768];
+    uint32_t square[768];
 };
 
 constexpr ReciprocalRootTable make_reciprocal_root_table() {
@@ -97,46 +99,77 @@ constexpr ReciprocalRootTable make_reciprocal_root_table() {
     for (uint64_t index = 256; index < 1024; ++index) {
         // sqrt(v) to the nearest integer, as half of floor(sqrt(4·v)), rounded up.
         const uint64_t quadruple = (uint64_t{1} << 43) / (2 * index + 1);
-        table.entry[index - 256] = static_cast<uint16_t>((square_root_bitwise(quadruple) + 1) / 2);
+        const uint64_t entry = (square_root_bitwise(quadruple) + 1) / 2;
+        table.entry[index - 256] = static_cast<uint16_t>(entry);
+        table.square[index - 256] = static_cast<uint32_t>(entry * entry);
     }
     return table;
 }
 
 inline constexpr ReciprocalRootTable reciprocal_root_table = make_reciprocal_root_table();
 
-// x ≥ 2^126. A table estimate of 1/sqrt refined by two Newton steps (y ← y·(3 − m·y²)/2, in
-// fixed point, about 38 correct bits), then one Newton step for the root itself, and a final
-// correction by the exact remainder, which makes the result exact whatever the estimate.
-inline Root128 square_root_128(uint128 x) {
-    const uint64_t high = high_half(x);  // m = high / 2^64, in [1/4, 1)
-    const uint64_t y0 = reciprocal_root_table.entry[(high >> 54) - 256];  // y·2^15
-    const uint64_t m32 = high >> 32;                                      // m·2^32
-    const uint64_t t0 = (uint64_t{3} << 62) - m32 * (y0 * y0);            // (3 − m·y²)·2^62
-    const auto y1 = static_cast<uint64_t>((uint128{y0} * t0) >> 47);      // y·2^31
-    const auto my1 = static_cast<uint64_t>((uint128{high} * y1) >> 32);   // m·y·2^63
-    const uint128 t1 = (uint128{3} << 94) - uint128{my1} * y1;            // (3 − m·y²)·2^94
-    const auto y2 = static_cast<uint64_t>((uint128{y1} * t1) >> 64);      // y·2^62
-    // sqrt(x) ≈ m·y·2^64, then r ← r + (x − r²)·y / 2^65.
-    uint128 estimate = (uint128{high} * y2) >> 62;
-    if (estimate > ~uint64_t{0}) estimate = ~uint64_t{0};
-    const uint128 error = x - estimate * estimate;  // modulo 2^128: a small signed number
-    const bool below = static_cast<__int128>(error) >= 0;
-    const uint128 size = below ? error : 0 - error;
-    const uint128 step = ((size >> 32) * y2) >> 95;
-    uint128 root = below ? estimate + step : estimate - step;
-    // Exact correction until 0 ≤ x − root² ≤ 2·root; the products are exact modulo 2^128 even
-    // when root momentarily reaches 2^64.
-    uint128 square = root * root;
-    while (root > ~uint64_t{0} || square > x) {
-        square -= 2 * root - 1;
+// sqrt(x) · 2^32 for x ≥ 2^126, within 2^22 (2^-10 of a unit of the 64-bit root). With
+// m = x / 2^128 in [1/4, 1) and y = 1/sqrt(m): a table estimate of y, two Newton steps
+// y ← y·(3 − m·y²)/2 in fixed point, the second of which also yields the root estimate
+// r = m·y·2^64, and one Newton step for the root, r ← r + (x − r²)·y / 2^65, that keeps 32
+// fraction bits. Every product is a single 64 × 64-bit multiplication.
+//
+// The bound: the table is within 2^-10 of y, so the first step is within 1.5·2^-20 (plus
+// truncations below 2^-30) and the second within e = 2^-37.9. The root estimate is then within
+// d = 2^26.3 of s = sqrt(x) < 2^64, and the last step leaves d² / (2s) ≤ 2^-11.4 from its
+// quadratic convergence, e·d ≤ 2^-11.6 from the error of y and truncations below 2^-31: less
+// than 2^-10 in all.
+inline uint128 approximate_square_root(uint128 x) {
+    const uint64_t high = high_half(x);  // m·2^64, in [2^62, 2^64)
+    const uint64_t index = (high >> 54) - 256;
+    const uint64_t y0 = reciprocal_root_table.entry[index];  // y·2^15
+    // (3 − m·y²)·2^62, from m·2^32 and (y·2^15)²; then y·(3 − m·y²)/2 · 2^31.
+    const uint64_t t0 = (uint64_t{3} << 62) - (high >> 32) * reciprocal_root_table.square[index];
+    const uint64_t y1 = (y0 * (t0 >> 16)) >> 31;                       // y·2^31, below 2^32
+    const auto my1 = static_cast<uint64_t>(multiply(high, y1) >> 46);  // m·y·2^49, below 2^50
+    // m·y² − 1 is within 2^-18 of 0, so (m·y² − 1)·2^80 is the low half of m·y·2^49 · y·2^31,
+    // read as a signed number: the multiple of 2^80 vanishes modulo 2^64.
+    const auto deviation = static_cast<int64_t>(my1 * y1);
+    // y·(3 − m·y²)/2 = y − y·(m·y² − 1)/2, at 2^61, and the root estimate m·y·(3 − m·y²)/2 at
+    // 2^64 beside it rather than after it. Newton steps for 1/sqrt land at or below 1/sqrt(m) ≤ 2
+    // but for truncations, so y·2^61 is a signed 64-bit integer.
+    const int64_t y2 = static_cast<int64_t>(y1 << 30) -
+                       static_cast<int64_t>((static_cast<__int128>(y1) * deviation) >> 51);
+    const uint128 scaled =
+        (uint128{my1} << 15) - static_cast<uint128>((static_cast<__int128>(my1) * deviation) >> 66);
+    // The root is below 2^64, so an estimate beyond it saturates.
+    const uint64_t estimate = high_half(scaled) != 0 ? ~uint64_t{0} : low_half(scaled);
+    // (x − estimate²) / 2^30 is below 2^26.3 · 2^65 / 2^30 < 2^62 in magnitude: the difference of
+    // the two 64-bit halves taken at bit 30, modulo 2^64, read as signed, is it to within one.
+    const auto coarse = static_cast<int64_t>(
+        static_cast<uint64_t>(x >> 30) - static_cast<uint64_t>(multiply(estimate, estimate) >> 30));
+    // The step error·y / 2^65 with 32 fraction bits: (error / 2^30)·(y·2^61) / 2^64.
+    const auto step = static_cast<int64_t>((static_cast<__int128>(coarse) * y2) >> 64);
+    return (uint128{estimate} << 32) + static_cast<uint128>(static_cast<__int128>(step));
+}
+
+// The root of x (x ≥ 2^126) and its remainder from an estimate a unit or two from the root: the
+// exact remainder says which way to go. The squares are exact in 128 bits.
+inline Root128 correct_square_root(uint128 x, uint64_t root) {
+    uint128 square = multiply(root, root);
+    while (square > x) {
+        square -= 2 * uint128{root} - 1;
         --root;
     }
     uint128 remainder = x - square;
-    while (remainder > 2 * root) {
-        remainder -= 2 * root + 1;
+    while (remainder > 2 * uint128{root}) {
+        remainder -= 2 * uint128{root} + 1;
         ++root;
     }
-    return {static_cast<uint64_t>(root), remainder};
+    return {root, remainder};
+}
+
+// x ≥ 2^126: the approximation without its fraction, which is within one of the root (and
+// saturates when it comes out as 2^64, for x near 2^128), then corrected.
+inline Root128 square_root_128(uint128 x) {
+    const uint128 approximation = approximate_square_root(x) >> 32;
+    return correct_square_root(
+        x, high_half(approximation) != 0 ? ~uint64_t{0} : low_half(approximation));
 }
 
 }  // namespace veldrano::wide

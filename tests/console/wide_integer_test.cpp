@@ -82,6 +82,48 @@ TEST(WideInteger, SquareRootIsTheLargestRootAndItsRemainder) {
         expect_root(x);
 }
 
+// approximate_square_root(x) within 2^22 of sqrt(x)·2^32, decided exactly: with the root r and
+// remainder x − r², sqrt(x) − r = remainder / (r + sqrt(x)) lies between remainder / (2r + 1) and
+// remainder / (2r).
+void expect_approximation(uint128 x) {
+    const uint128 approximation = approximate_square_root(x);
+    const Root128 exact = square_root_128(x);
+    const uint128 root = exact.root;
+    const uint128 scaled = exact.remainder << 32;
+    const auto lowest = static_cast<__int128>(scaled / (2 * root + 1));
+    const auto highest = static_cast<__int128>((scaled + 2 * root - 1) / (2 * root));
+    // The approximation's offset from root·2^32, small and signed.
+    const auto offset = static_cast<__int128>(approximation - (root << 32));
+    constexpr __int128 bound = __int128{1} << 22;
+    ASSERT_TRUE(offset - bound < lowest && highest < offset + bound)
+        << "x = " << static_cast<uint64_t>(x >> 64) << "·2^64 + " << static_cast<uint64_t>(x);
+}
+
+TEST(WideInteger, ApproximateSquareRootIsWithinItsBound) {
+    std::vector<uint128> edges = {one << 126, (one << 126) + 1, (one << 127) - 1,
+                                  one << 127, ~uint128{0},      ~uint128{0} - 1};
+    // Both ends of every interval of the reciprocal root table, where its estimate is worst.
+    for (uint64_t index = 256; index < 1024; ++index) {
+        const uint128 start = uint128{index << 54} << 64;
+        edges.push_back(start);
+        edges.push_back(start + 1);
+        edges.push_back(start - 1 + (uint128{1} << 118));
+        if (index > 256) edges.push_back(start - 1);
+    }
+    std::mt19937_64 random(13);
+    for (int i = 0; i < 200000; ++i) {
+        // Exact roots and their neighbours, whose fractions lie at the ends of the range.
+        const uint64_t root = random() | (uint64_t{1} << 63);
+        const uint128 square = uint128{root} * root;
+        edges.push_back(square);
+        if (square > one << 126) edges.push_back(square - 1);
+        if (root != ~uint64_t{0}) edges.push_back(square + 2 * uint128{root});
+        edges.push_back(((uint128{random()} << 64) | random()) | (one << (126 + i % 2)));
+    }
+    for (uint128 x : edges)
+        expect_approximation(x);
+}
+
 TEST(WideInteger, ReciprocalRootTableIsWithinItsBound) {
     // Each entry, squared and scaled by its interval's ends, stays within 2^-9 of 1.
     for (uint64_t index = 256; index < 1024; ++index) {
