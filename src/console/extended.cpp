@@ -124,8 +124,7 @@ Extended add_magnitudes(Extended a, Extended b, bool negate_b) {
     // Significands at bit 126 leave room for the carry of a sum; the 63 bits below them keep the
     // jammed bit of an aligned operand far below the rounding position.
     const uint128 larger = uint128{x.significand} << 63;
-    const uint128 smaller =
-        wide::shift_right_jam(uint128{y.significand} << 63, int64_t{x.exponent} - y.exponent);
+    const uint128 smaller = wide::align_right_jam(y.significand, int64_t{x.exponent} - y.exponent);
     const int32_t exponent = x.exponent + 1;
     if (x.negative == y.negative) return round_pack(x.negative, exponent, larger + smaller);
     if (larger == smaller) return signed_zero(false);
