@@ -14,8 +14,8 @@ namespace veldrano {
 
 namespace {
 
-constexpr int exponent_bias = 16383;
-constexpr int maximum_exponent = 0x7FFF;  // reserved for infinities and NaNs
+constexpr int exponent_bias = Extended::exponent_bias;
+constexpr int maximum_exponent = Extended::maximum_biased_exponent;  // infinities and NaNs
 constexpr uint64_t integer_bit = uint64_t{1} << 63;
 
 // round_pack's exponent argument for a 128-bit significand scaled so that its top bit, bit 127,
