@@ -2,6 +2,7 @@
 // stream's: nothing may crash, every key must be well formed, and nothing may be lost.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,18 @@ const char* const terms[] = {"xterm-256color", "screen-256color", "tmux-256color
                              "rxvt-unicode",   "linux",           "rxvt",
                              "dumb",           "no-such-terminal"};
 
+// One decoder per terminal type and encoding, built on first use and kept: building one loads
+// its terminfo entry, which would cost far more than decoding the input. Each input drains its
+// decoder completely (checked below), so no state carries over to the next input.
+veldrano::platform::KeyDecoder& decoder_for(uint8_t choice) {
+    static std::unique_ptr<veldrano::platform::KeyDecoder> decoders[std::size(terms) * 2];
+    const size_t term = choice % std::size(terms);
+    const bool utf8 = (choice & 8) == 0;
+    auto& decoder = decoders[term * 2 + (utf8 ? 1 : 0)];
+    if (!decoder) decoder = std::make_unique<veldrano::platform::KeyDecoder>(terms[term], utf8);
+    return *decoder;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -54,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t piece = split % 17 == 0 ? bytes.size() + 1 : split % 17;
 
     {
-        veldrano::platform::KeyDecoder decoder(terms[choice % std::size(terms)], (choice & 8) == 0);
+        veldrano::platform::KeyDecoder& decoder = decoder_for(choice);
         size_t keys = 0;
         for (size_t at = 0; at < bytes.size(); at += piece) {
             decoder.push(bytes.substr(at, piece));
