@@ -57,6 +57,8 @@ struct Normalized {
 };
 
 Normalized normalize(Unpacked x) {
+    // A normal number (the usual case) is normalized already.
+    if ((x.significand & integer_bit) != 0) return {x.exponent, x.significand};
     const int shift = wide::leading_zeros(x.significand);
     return {x.exponent - shift, x.significand << shift};
 }
@@ -141,10 +143,7 @@ uint64_t round_to_binary(Extended x) {
     const uint64_t sign = uint64_t{x.negative()} << (fraction_bits + exponent_bits);
     if (x.biased_exponent() == maximum_exponent) fail(ErrorCode::overflow);
     if (x.is_zero()) return sign;
-    // A normal number (the usual case) is normalized already.
-    const Unpacked u = unpack(x);
-    const Normalized n =
-        (u.significand & integer_bit) != 0 ? Normalized{u.exponent, u.significand} : normalize(u);
+    const Normalized n = normalize(unpack(x));
     // The destination's biased exponent for a value 1.f × 2^(n.exponent − 16383).
     const int32_t exponent = n.exponent - exponent_bias + bias;
     if (exponent >= all_ones) fail(ErrorCode::overflow);
@@ -287,10 +286,7 @@ Extended square_root(Extended x) {
     require_finite(x);
     if (x.is_zero()) return x;  // the zero itself, +0 or −0, as the hardware gives it
     if (x.negative()) fail(ErrorCode::illegal_function_call);
-    // A normal number (the usual case) is normalized already.
-    const Unpacked u = unpack(x);
-    const Normalized n =
-        (u.significand & integer_bit) != 0 ? Normalized{u.exponent, u.significand} : normalize(u);
+    const Normalized n = normalize(unpack(x));
     // x = s × 2^(e − bias − 63). With s placed at bit 127 or 126 so that the remaining power of two
     // is even, the root of the 128-bit integer carries the 64 bits of the result.
     const int32_t unbiased = n.exponent - exponent_bias;  // x = (s / 2^63) × 2^unbiased
@@ -312,9 +308,7 @@ Extended square_root(Extended x) {
     uint64_t integer_part;
     uint64_t below;  // the bits below the root for round_pack: half and sticky
     if (((fraction + margin) & (half - 1)) < 2 * margin) [[unlikely]] {
-        const uint128 estimate = approximation >> 32;  // 2^64 for x near 2^128
-        const wide::Root128 root = wide::correct_square_root(
-            radicand, wide::high_half(estimate) != 0 ? ~uint64_t{0} : wide::low_half(estimate));
+        const wide::Root128 root = wide::correct_square_root(radicand, approximation);
         integer_part = root.root;
         // The remainder above the root means a fraction above a half.
         below = (uint64_t{root.remainder > root.root} << 63) | uint64_t{root.remainder != 0};

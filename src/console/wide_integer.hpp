@@ -163,9 +163,12 @@ inline uint128 approximate_square_root(uint128 x) {
     return (uint128{estimate} << 32) + static_cast<uint128>(static_cast<__int128>(step));
 }
 
-// The root of x (x ≥ 2^126) and its remainder from an estimate a unit or two from the root: the
-// exact remainder says which way to go. The squares are exact in 128 bits.
-inline Root128 correct_square_root(uint128 x, uint64_t root) {
+// The root of x (x ≥ 2^126) and its remainder from approximate_square_root(x): its integer part
+// is within one of the root (and saturates when it comes out as 2^64, for x near 2^128); the exact
+// remainder says which way to go. The squares are exact in 128 bits.
+inline Root128 correct_square_root(uint128 x, uint128 approximation) {
+    const uint128 estimate = approximation >> 32;
+    uint64_t root = high_half(estimate) != 0 ? ~uint64_t{0} : low_half(estimate);
     uint128 square = multiply(root, root);
     while (square > x) {
         square -= 2 * uint128{root} - 1;
@@ -179,12 +182,9 @@ inline Root128 correct_square_root(uint128 x, uint64_t root) {
     return {root, remainder};
 }
 
-// x ≥ 2^126: the approximation without its fraction, which is within one of the root (and
-// saturates when it comes out as 2^64, for x near 2^128), then corrected.
+// x ≥ 2^126: the approximation, corrected.
 inline Root128 square_root_128(uint128 x) {
-    const uint128 approximation = approximate_square_root(x) >> 32;
-    return correct_square_root(
-        x, high_half(approximation) != 0 ? ~uint64_t{0} : low_half(approximation));
+    return correct_square_root(x, approximate_square_root(x));
 }
 
 }  // namespace veldrano::wide
