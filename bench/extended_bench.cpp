@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "console/extended.hpp"
-#include "console/x87.hpp"
+#include "arithmetic/extended.hpp"
+#include "arithmetic/x87.hpp"
 
 namespace {
 

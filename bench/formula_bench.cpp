@@ -7,8 +7,8 @@
 #include <array>
 #include <cstddef>
 
-#include "console/extended.hpp"
-#include "console/x87.hpp"
+#include "arithmetic/extended.hpp"
+#include "arithmetic/x87.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "console/number_text.hpp"
-#include "console/scan.hpp"
+#include "arithmetic/number_text.hpp"
+#include "arithmetic/scan.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <optional>
 
-#include "console/extended.hpp"
-#include "console/x87_differential.hpp"
+#include "arithmetic/extended.hpp"
+#include "arithmetic/x87_differential.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The menus of the calculation families. Each lists its choices in the order it tests them.
 
-#include "calc/screen.hpp"
+#include "flow/screen.hpp"
 
 namespace veldrano::menus {
 

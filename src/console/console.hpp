@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "arithmetic/run_time_error.hpp"
+#include "arithmetic/scan.hpp"
 #include "console/picture.hpp"
 #include "console/platform.hpp"
-#include "console/run_time_error.hpp"
-#include "console/scan.hpp"
 #include "console/text_screen.hpp"
 
 namespace veldrano {

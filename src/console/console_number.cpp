@@ -1,5 +1,5 @@
+#include "arithmetic/number_text.hpp"
 #include "console/console.hpp"
-#include "console/number_text.hpp"
 
 namespace veldrano {
 

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "arithmetic/run_time_error.hpp"
 #include "calc/areas.hpp"
 #include "calc/conversions.hpp"
 #include "calc/geometry.hpp"
 #include "calc/math.hpp"
 #include "calc/menus.hpp"
 #include "calc/volumes.hpp"
-#include "console/run_time_error.hpp"
 #include "result_text.hpp"
 
 namespace veldrano {

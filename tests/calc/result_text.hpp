@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "calc/screen.hpp"
-#include "console/number_text.hpp"
+#include "arithmetic/number_text.hpp"
+#include "flow/screen.hpp"
 
 namespace veldrano::testing {
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "arithmetic/number_text.hpp"
 #include "calc/families.hpp"
 #include "calc/math.hpp"
 #include "console/console.hpp"
-#include "console/number_text.hpp"
 #include "console/platform.hpp"
 #include "support/picture_text.hpp"
 #include "support/recording_display.hpp"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "arithmetic/number_text.hpp"
 #include "calc/math.hpp"
-#include "console/number_text.hpp"
 #include "flow/screen_texts.hpp"
 #include "support/program_runs.hpp"
 #include "support/screen_rows.hpp"
