@@ -10,7 +10,11 @@
 #include "calc/families.hpp"
 #include "console/console.hpp"
 #include "flow/program.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/page_platform.hpp"  // the page, or the plain stream under node
+#else
 #include "platform/select.hpp"
+#endif
 
 namespace {
 
