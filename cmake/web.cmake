@@ -33,3 +33,17 @@ target_link_options(veldrano PRIVATE
     -sALLOW_MEMORY_GROWTH
     -sENVIRONMENT=web,node
     -Os)
+
+# The site: the program's .js and .wasm beside the page's own files from web/.
+set(VELDRANO_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page and the program go")
+set_target_properties(veldrano PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELDRANO_WEB_SITE})
+file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+set(site_files)
+foreach(file ${page_files})
+    get_filename_component(name ${file} NAME)
+    add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/${name}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${file} ${VELDRANO_WEB_SITE}/${name}
+                       DEPENDS ${file})
+    list(APPEND site_files ${VELDRANO_WEB_SITE}/${name})
+endforeach()
+add_custom_target(veldrano_page ALL DEPENDS ${site_files})

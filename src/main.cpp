@@ -58,8 +58,12 @@ int run_calculator_on_platform() {
     veldrano::Console console(*platform.display, *platform.keyboard, platform.closing_wait);
     const veldrano::Families families{veldrano::figure_menu, veldrano::geometry_menu,
                                       veldrano::math_menu, veldrano::conversions_menu};
-    return console.run(
-        [&families](veldrano::Console& c) { veldrano::run_calculator(c, families); });
+    const int status =
+        console.run([&families](veldrano::Console& c) { veldrano::run_calculator(c, families); });
+#ifdef __EMSCRIPTEN__
+    veldrano::platform::report_end(status);
+#endif
+    return status;
 }
 
 }  // namespace

@@ -12,15 +12,15 @@ static_assert(sizeof(Cell) == 2, "the page reads the cells as pairs of bytes");
 
 EM_JS(void, veldrano_web_paint,
       (const void* cells, int row, int column, int visible, int insert_shape), {
-          Module["veldranoPage"].paint(HEAPU8.subarray(cells, cells + 4000), row, column,
-                                       visible != = 0, insert_shape != = 0);
+          Module["veldranoPage"].paint(HEAPU8.subarray(cells, cells + 4000), row, column, visible,
+                                       insert_shape);
       });
 EM_JS(void, veldrano_web_glyphs, (const char32_t* code_points), {
     Module["veldranoPage"].glyphs(HEAPU32.slice(code_points >> 2, (code_points >> 2) + 256));
 });
 EM_JS(void, veldrano_web_bell, (), { Module["veldranoPage"].bell(); });
 EM_JS(void, veldrano_web_transcript, (const char* text, int size, int ended),
-      { Module["veldranoPage"].transcript(UTF8ToString(text, size), ended != = 0); });
+      { Module["veldranoPage"].transcript(UTF8ToString(text, size), ended); });
 
 }  // namespace
 

@@ -14,6 +14,8 @@ namespace {
 // Whether the module was started by a page (which hands it the page's side of the bridge).
 EM_JS(int, veldrano_web_has_page, (), { return Module["veldranoPage"] ? 1 : 0; });
 
+EM_JS(void, veldrano_web_ended, (int status), { Module["veldranoPage"].ended(status); });
+
 }  // namespace
 
 Platform open_platform() {
@@ -27,6 +29,10 @@ Platform open_platform() {
         platform.keyboard = std::make_unique<StreamKeyboard>(0);
     }
     return platform;
+}
+
+void report_end(int status) {
+    if (veldrano_web_has_page() != 0) veldrano_web_ended(status);
 }
 
 }  // namespace veldrano::platform

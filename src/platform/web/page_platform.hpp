@@ -17,4 +17,9 @@ struct Platform {
 
 Platform open_platform();
 
+// Tells the page that the program has ended with the exit status (the page then offers to start
+// again); nothing where there is no page. The page cannot learn it from the return of main,
+// which Asyncify has resumed from the browser's event loop.
+void report_end(int status);
+
 }  // namespace veldrano::platform
