@@ -72,9 +72,9 @@
             cursor.className = 'cursor ' + (insertShape ? 'half' : 'underline') + ' c' + (under & 0x0f);
             cursor.style.left = 'calc(' + (column - 1) + ' * var(--cw))';
             cursor.style.top = 'calc(' + (row - 1) + ' * var(--ch))';
-            cursor.dataset.row = row;
-            cursor.dataset.column = column;
         }
+        cursor.dataset.row = row;
+        cursor.dataset.column = column;
         cursor.dataset.shape = insertShape ? 'insert' : 'overwrite';
         screen.dataset.paints = String(Number(screen.dataset.paints || 0) + 1);
     }
@@ -226,13 +226,21 @@
     let waiter = null;  // resolves the program's wait for a key
     let running = false;
 
+    // Whether the program waits for a key, and how many are queued (read by the tests).
+    function showWaiting(waiting) {
+        document.documentElement.dataset.waiting = waiting ? 'yes' : 'no';
+        document.documentElement.dataset.queued = String(queue.length);
+    }
+
     function typeKeys(keys) {
         if (!running || keys.length === 0) return;
         queue.push(...keys);
         if (waiter) {
             const wake = waiter;
             waiter = null;
-            wake(queue.shift());
+            const key = queue.shift();
+            showWaiting(false);
+            wake(key);
         }
     }
 
@@ -266,9 +274,15 @@
         keysWaiting: () => (queue.length > 0 ? 1 : 0),
         discardKeys() {
             queue = [];
+            showWaiting(false);
         },
         nextKey() {
-            if (queue.length > 0) return Promise.resolve(queue.shift());
+            if (queue.length > 0) {
+                const key = queue.shift();
+                showWaiting(false);
+                return Promise.resolve(key);
+            }
+            showWaiting(true);
             return new Promise((resolve) => {
                 waiter = resolve;
             });
@@ -282,6 +296,7 @@
     function fail(why) {
         running = false;
         statusLine.textContent = 'The calculator could not be loaded: ' + why;
+        document.documentElement.dataset.state = 'failed';
     }
 
     function ended(status) {
