@@ -208,6 +208,32 @@ function sameScreen(got, expected, label) {
             const got = await readScreen(page);
             assert.ok(got.rows.some((row) => row.includes('<b>x')));
         });
+        await check('keys the browser would take are kept; unknown keys do nothing', async () => {
+            const prevented = await page.evaluate(() => {
+                const press = (key, ctrlKey = false) => {
+                    const event = new KeyboardEvent('keydown', { key, ctrlKey, bubbles: true,
+                        cancelable: true });
+                    document.body.dispatchEvent(event);
+                    return event.defaultPrevented;
+                };
+                return { Tab: press('Tab'), Backspace: press('Backspace'), CtrlW: press('w', true),
+                    CtrlR: press('r', true), CtrlT: press('t', true), F1: press('F1'),
+                    F5: press('F5'), F12: press('F12'), CtrlV: press('v', true) };
+            });
+            assert.deepEqual(prevented, { Tab: true, Backspace: true, CtrlW: true, CtrlR: true,
+                CtrlT: true, F1: true, F5: true, F12: false, CtrlV: false });
+            await settle(page);
+            const before = await readScreen(page);
+            const bells = async () => page.$eval('#screen', (node) => Number(node.dataset.bells || 0));
+            const bellsBefore = await bells();
+            await page.keyboard.press('Pause');
+            await settle(page);
+            assert.deepEqual(await readScreen(page), before);
+            assert.equal(await bells(), bellsBefore);
+            await page.keyboard.press('ArrowUp');  // the editor rings the bell for it
+            await settle(page);
+            assert.equal(await bells(), bellsBefore + 1);
+        });
         await check('nothing but the page itself was loaded', async () => {
             for (const url of requests) assert.ok(url.startsWith(session.url), url);
             assert.deepEqual(errors, []);
