@@ -234,7 +234,7 @@
 
     function typeKeys(keys) {
         if (!running || keys.length === 0) return;
-        queue.push(...keys);
+        for (const key of keys) queue.push(key);  // a long paste is too many arguments for push
         if (waiter) {
             const wake = waiter;
             waiter = null;

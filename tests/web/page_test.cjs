@@ -234,6 +234,23 @@ function sameScreen(got, expected, label) {
             await settle(page);
             assert.equal(await bells(), bellsBefore + 1);
         });
+        await check('leaving the running page asks first; the closing screen, then the end', async () => {
+            const dialogs = [];
+            page.once('dialog', (dialog) => {
+                dialogs.push(dialog.type());
+                dialog.accept();
+            });
+            await page.goto(session.url);
+            assert.deepEqual(dialogs, ['beforeunload']);
+            await settle(page);
+            steps = [];
+            let got = await typeAndCompare('closing screen', ['enter', 't:5', 'enter']);
+            assert.ok(got.rows.some((row) => row.includes('Press the enter key to exit...')));
+            got = await typeAndCompare('ended', ['enter']);
+            assert.equal(got.ended, true);
+            const status = await page.$eval('#status', (node) => node.textContent);
+            assert.equal(status, 'The calculator has ended.');
+        });
         await check('nothing but the page itself was loaded', async () => {
             for (const url of requests) assert.ok(url.startsWith(session.url), url);
             assert.deepEqual(errors, []);
