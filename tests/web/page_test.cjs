@@ -141,6 +141,27 @@ function sameScreen(got, expected, label) {
             // Cyan on black from the first row on.
             assert.equal(got.attributes[4].slice(0, 2), '03');
         });
+        await check('the cursor blinks, and so does text with the blink bit', async () => {
+            // The program writes no blinking text: one cell is given the blink bit's class.
+            const samples = await page.evaluate(async () => {
+                const cell = document.querySelectorAll('#screen .row')[24].children[0];
+                const saved = cell.className;
+                cell.className = 'f14 b1 blink';
+                const cursor = document.querySelector('#screen .cursor');
+                const seen = [];
+                for (let i = 0; i < 12; ++i) {
+                    seen.push([getComputedStyle(cursor).opacity, getComputedStyle(cell).color,
+                        getComputedStyle(cell).backgroundColor]);
+                    await new Promise((resolve) => setTimeout(resolve, 50));
+                }
+                cell.className = saved;
+                return seen;
+            });
+            assert.deepEqual(new Set(samples.map((s) => s[0])), new Set(['0', '1']));
+            assert.deepEqual(new Set(samples.map((s) => s[1])),
+                new Set(['rgb(255, 255, 85)', 'rgba(0, 0, 0, 0)']));
+            assert.deepEqual(new Set(samples.map((s) => s[2])), new Set(['rgb(0, 0, 170)']));
+        });
         await check('cube edge 3', async () => {
             const got = await typeAndCompare('cube',
                 ['enter', 't:1', 'enter', 't:2', 'enter', 't:1', 'enter', 't:3', 'enter']);
