@@ -79,7 +79,7 @@ async function pressStep(page, step) {
     const [name, modifiers = '0'] = value.split(':');
     const keys = { left: 'ArrowLeft', right: 'ArrowRight', home: 'Home', end: 'End',
         insert: 'Insert', delete: 'Delete', backspace: 'Backspace', escape: 'Escape', tab: 'Tab',
-        enter: 'Enter' };
+        enter: 'Enter', f1: 'F1', f10: 'F10' };
     const held = [];
     if (Number(modifiers) & 1) held.push('Shift');
     if (Number(modifiers) & 2) held.push('Control');
@@ -179,6 +179,10 @@ function sameScreen(got, expected, label) {
             got = await typeAndCompare('insert', ['k:insert', 't:7']);
             assert.equal(got.cursor.shape, 'insert');
             got = await typeAndCompare('tab and escape', ['k:tab', 't:8', 'k:escape']);
+            got = await typeAndCompare('words and the end of the line', ['t:ab cd ef', 'k:home',
+                'k:right:2', 'k:right', 'k:left', 'k:end:2']);
+            got = await typeAndCompare('the legend and its keys', ['ctrl:t', 'k:f1', 'k:f10']);
+            assert.match(got.rows[24], /^1 {7}2 {7}3/);
         });
         await check('a paste longer than a line', async () => {
             const got = await typeAndCompare('paste', ['p:' + '1234567890'.repeat(11)]);
