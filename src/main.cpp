@@ -10,7 +10,11 @@
 #include "calc/families.hpp"
 #include "console/console.hpp"
 #include "flow/program.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/page_platform.hpp"  // the page, or the plain stream under node
+#else
 #include "platform/select.hpp"
+#endif
 
 namespace {
 
@@ -54,8 +58,12 @@ int run_calculator_on_platform() {
     veldrano::Console console(*platform.display, *platform.keyboard, platform.closing_wait);
     const veldrano::Families families{veldrano::figure_menu, veldrano::geometry_menu,
                                       veldrano::math_menu, veldrano::conversions_menu};
-    return console.run(
-        [&families](veldrano::Console& c) { veldrano::run_calculator(c, families); });
+    const int status =
+        console.run([&families](veldrano::Console& c) { veldrano::run_calculator(c, families); });
+#ifdef __EMSCRIPTEN__
+    veldrano::platform::report_end(status);
+#endif
+    return status;
 }
 
 }  // namespace

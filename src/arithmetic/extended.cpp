@@ -5,9 +5,9 @@
 
 #include "arithmetic/extended.hpp"
 
-#include <bit>
 #include <utility>
 
+#include "arithmetic/bit_cast.hpp"
 #include "arithmetic/wide_integer.hpp"
 
 namespace veldrano {
@@ -198,11 +198,11 @@ Extended widen(uint64_t bits) {
 }  // namespace
 
 Extended Extended::from_double(double value) {
-    return widen<52, 11>(std::bit_cast<uint64_t>(value));
+    return widen<52, 11>(bit_cast<uint64_t>(value));
 }
 
 Extended Extended::from_single(float value) {
-    return widen<23, 8>(std::bit_cast<uint32_t>(value));
+    return widen<23, 8>(bit_cast<uint32_t>(value));
 }
 
 Extended Extended::from_integer(int64_t value) {
@@ -275,11 +275,11 @@ Ordering compare(Extended a, Extended b) {
 }
 
 double store_double(Extended x) {
-    return std::bit_cast<double>(round_to_binary<52, 11>(x));
+    return bit_cast<double>(round_to_binary<52, 11>(x));
 }
 
 float store_single(Extended x) {
-    return std::bit_cast<float>(static_cast<uint32_t>(round_to_binary<23, 8>(x)));
+    return bit_cast<float>(static_cast<uint32_t>(round_to_binary<23, 8>(x)));
 }
 
 Extended square_root(Extended x) {

@@ -29,6 +29,7 @@
 
 #include "console/key.hpp"
 #include "platform/sequence_guard.hpp"
+#include "platform/typed_character.hpp"
 
 struct TermKey;
 
@@ -40,9 +41,6 @@ enum class FunctionKeyNumbering : uint8_t {
     vt220,  // rxvt and the Linux console: F13-F22 Shift+F3-F12, F23-F34 Ctrl+F1-F12,
             // F35-F44 Ctrl+Shift+F3-F12 (Shift+F1 and Shift+F2 are F11 and F12)
 };
-
-// A typed character (not a control code) as a key: its code page 437 byte, or Key::other().
-Key typed_character(char32_t code_point);
 
 class KeyDecoder {
   public:

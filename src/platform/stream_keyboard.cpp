@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/key_decoder.hpp"
+#include "platform/typed_character.hpp"
 
 namespace veldrano::platform {
 

@@ -1,0 +1,130 @@
+// Figures of the page (a benchmark, not a test): bytes transferred, time from navigation to the
+// title screen, time from a key press to the changed cells being painted, and the main thread's
+// work while the program waits at a prompt. Optionally saves a screenshot of the main menu.
+//   node bench/web/page_figures.cjs [SITE_DIRECTORY [SCREENSHOT.png]]
+// Needs build/web (scripts/build-web) and tests/web/node_modules (npm ci in tests/web).
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { openBrowser } = require('../../tests/web/browser.cjs');
+
+const site = process.argv[2] || 'build/web';
+const screenshot = process.argv[3];
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function bytes() {
+    let plain = 0;
+    let gzip = 0;
+    let brotli = 0;
+    const lines = [];
+    for (const name of ['index.html', 'page.css', 'page.js', 'veldrano.js', 'veldrano.wasm']) {
+        const data = fs.readFileSync(path.join(site, name));
+        const g = zlib.gzipSync(data, { level: 9 }).length;
+        const b = zlib.brotliCompressSync(data).length;
+        plain += data.length;
+        gzip += g;
+        brotli += b;
+        lines.push(`  ${name.padEnd(14)} ${String(data.length).padStart(7)} B, gzip ${String(g).padStart(6)} B, brotli ${String(b).padStart(6)} B`);
+    }
+    lines.push(`  ${'all'.padEnd(14)} ${String(plain).padStart(7)} B, gzip ${String(gzip).padStart(6)} B, brotli ${String(brotli).padStart(6)} B`);
+    return lines.join('\n');
+}
+
+// Records in the page when the title first stands on the screen and when the frame after it
+// was drawn, and for each key press when its cells changed and the frame after that.
+function instrument() {
+    window.figures = { keys: [] };
+    const start = () => {
+        const screen = document.getElementById('screen');
+        new MutationObserver(() => {
+            const now = performance.now();
+            if (!window.figures.title && screen.textContent.includes('Veldrano Program')) {
+                window.figures.title = now;
+                requestAnimationFrame((frame) => {
+                    window.figures.titleFrame = frame;
+                });
+            }
+            const key = window.figures.keys[window.figures.keys.length - 1];
+            if (key && !key.changed) {
+                key.changed = now;
+                requestAnimationFrame(() => {
+                    key.painted = performance.now();
+                });
+            }
+        }).observe(screen, { subtree: true, childList: true, characterData: true,
+            attributes: true });
+        document.addEventListener('keydown', (event) => {
+            window.figures.keys.push({ pressed: event.timeStamp });
+        }, true);
+    };
+    document.addEventListener('DOMContentLoaded', start);
+}
+
+async function waitIdle(page) {
+    await page.waitForFunction(() => document.documentElement.dataset.waiting === 'yes' &&
+        document.documentElement.dataset.queued === '0');
+}
+
+(async () => {
+    console.log('bytes of the page (' + site + '):\n' + bytes());
+    const session = await openBrowser(site);
+    try {
+        const titles = [];
+        for (let run = 0; run < 5; ++run) {
+            const page = await session.browser.newPage();
+            await page.setViewport({ width: 1000, height: 620 });
+            await page.evaluateOnNewDocument(instrument);
+            await page.goto(session.url);
+            await page.waitForFunction(() => window.figures && window.figures.titleFrame);
+            titles.push(await page.evaluate(() => window.figures.titleFrame));
+            await page.close();
+        }
+        console.log(`navigation to the title screen's first frame: median ${median(titles).toFixed(1)} ms of 5 (${titles.map((t) => t.toFixed(0)).join(', ')})`);
+
+        const page = await session.browser.newPage();
+        await page.setViewport({ width: 1000, height: 620 });
+        await page.evaluateOnNewDocument(instrument);
+        await page.goto(session.url);
+        await waitIdle(page);
+        await page.keyboard.press('Enter');
+        await waitIdle(page);
+        if (screenshot) {
+            await new Promise((resolve) => setTimeout(resolve, 300));  // the cursor shown
+            await page.screenshot({ path: screenshot });
+            console.log('screenshot of the main menu: ' + screenshot);
+        }
+        await page.evaluate(() => {
+            window.figures.keys = [];
+        });
+        for (let i = 0; i < 40; ++i) {
+            await page.keyboard.press(i % 2 === 0 ? '7' : 'Backspace');
+            await waitIdle(page);
+            await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() =>
+                requestAnimationFrame(resolve))));
+        }
+        const keys = await page.evaluate(() => window.figures.keys);
+        const changed = keys.map((k) => k.changed - k.pressed);
+        const painted = keys.map((k) => k.painted - k.pressed);
+        console.log(`key press to changed cells: median ${median(changed).toFixed(2)} ms, max ${Math.max(...changed).toFixed(2)} ms (40 keys)`);
+        console.log(`key press to the frame that shows them: median ${median(painted).toFixed(2)} ms, max ${Math.max(...painted).toFixed(2)} ms`);
+
+        const client = await page.createCDPSession();
+        await client.send('Performance.enable');
+        const metric = async () => {
+            const { metrics } = await client.send('Performance.getMetrics');
+            const get = (name) => metrics.find((m) => m.name === name).value;
+            return { task: get('TaskDuration'), script: get('ScriptDuration'), time: get('Timestamp') };
+        };
+        const before = await metric();
+        await new Promise((resolve) => setTimeout(resolve, 10000));
+        const after = await metric();
+        const wall = after.time - before.time;
+        console.log(`waiting at a prompt for ${wall.toFixed(1)} s: main-thread tasks ${(1000 * (after.task - before.task)).toFixed(1)} ms (${(100 * (after.task - before.task) / wall).toFixed(3)} %), script ${(1000 * (after.script - before.script)).toFixed(1)} ms`);
+    } finally {
+        await session.close();
+    }
+})().catch((error) => {
+    console.error(error);
+    process.exit(1);
+});

@@ -1,0 +1,50 @@
+# The WebAssembly build (emcmake cmake): the program for the page, built from the same sources
+# as the terminal program with the page's backend (src/platform/web/) in place of the terminal.
+# The plain stream's sources come along, so that the same .wasm also runs as a plain stream of
+# lines under node. No terminal source is built: no libtermkey, no terminfo.
+
+set(terminal_sources key_decoder select sequence_guard signal_responder terminal_display
+    terminal_keyboard terminal_session terminfo)
+file(GLOB platform_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
+foreach(name ${terminal_sources})
+    list(REMOVE_ITEM platform_sources ${CMAKE_SOURCE_DIR}/src/platform/${name}.cpp)
+endforeach()
+file(GLOB web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
+add_library(veldrano_platform STATIC ${platform_sources} ${web_sources})
+target_include_directories(veldrano_platform PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(veldrano_platform PUBLIC veldrano_console veldrano_arithmetic)
+
+# The run-time errors and the stops are exceptions: every object is built with them.
+foreach(target veldrano_arithmetic veldrano_console veldrano_flow veldrano_calc veldrano_platform)
+    target_compile_options(${target} PRIVATE -fexceptions)
+endforeach()
+
+add_executable(veldrano src/main.cpp)
+target_compile_options(veldrano PRIVATE -fexceptions)
+target_link_libraries(veldrano PRIVATE veldrano_calc veldrano_flow veldrano_platform veldrano_console
+                      veldrano_arithmetic)
+set_target_properties(veldrano PROPERTIES SUFFIX ".js")
+# Asyncify lets the wait for a key return to the browser's event loop (no spinning) and resume
+# where it stopped. MODULARIZE: the page makes a fresh instance for every start.
+target_link_options(veldrano PRIVATE
+    -fexceptions
+    -sASYNCIFY
+    -sMODULARIZE -sEXPORT_NAME=createVeldrano
+    -sEXIT_RUNTIME
+    -sALLOW_MEMORY_GROWTH
+    -sENVIRONMENT=web,node
+    -Os)
+
+# The site: the program's .js and .wasm beside the page's own files from web/.
+set(VELDRANO_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page and the program go")
+set_target_properties(veldrano PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELDRANO_WEB_SITE})
+file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+set(site_files)
+foreach(file ${page_files})
+    get_filename_component(name ${file} NAME)
+    add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/${name}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${file} ${VELDRANO_WEB_SITE}/${name}
+                       DEPENDS ${file})
+    list(APPEND site_files ${VELDRANO_WEB_SITE}/${name})
+endforeach()
+add_custom_target(veldrano_page ALL DEPENDS ${site_files})

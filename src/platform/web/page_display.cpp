@@ -1,0 +1,56 @@
+#include "platform/web/page_display.hpp"
+
+#include <emscripten/emscripten.h>
+
+#include "platform/cp437.hpp"
+
+namespace veldrano::platform {
+
+namespace {
+
+static_assert(sizeof(Cell) == 2, "the page reads the cells as pairs of bytes");
+
+EM_JS(void, veldrano_web_paint,
+      (const void* cells, int row, int column, int visible, int insert_shape), {
+          Module["veldranoPage"].paint(HEAPU8.subarray(cells, cells + 4000), row, column, visible,
+                                       insert_shape);
+      });
+EM_JS(void, veldrano_web_glyphs, (const char32_t* code_points), {
+    Module["veldranoPage"].glyphs(HEAPU32.slice(code_points >> 2, (code_points >> 2) + 256));
+});
+EM_JS(void, veldrano_web_bell, (), { Module["veldranoPage"].bell(); });
+EM_JS(void, veldrano_web_transcript, (const char* text, int size, int ended),
+      { Module["veldranoPage"].transcript(UTF8ToString(text, size), ended); });
+
+}  // namespace
+
+PageDisplay::PageDisplay() {
+    veldrano_web_glyphs(cp437_to_unicode.data());
+}
+
+void PageDisplay::show(const Picture& picture) {
+    if (!line_.empty()) send_line(false);
+    veldrano_web_paint(picture.cells.data(), picture.cursor_row, picture.cursor_column,
+                       picture.cursor_visible ? 1 : 0,
+                       picture.cursor_shape == CursorShape::lower_half ? 1 : 0);
+}
+
+void PageDisplay::bell() {
+    veldrano_web_bell();
+}
+
+void PageDisplay::transcript_text(std::string_view cp437) {
+    for (char c : cp437)
+        append_utf8(line_, static_cast<uint8_t>(c));
+}
+
+void PageDisplay::transcript_line_end() {
+    send_line(true);
+}
+
+void PageDisplay::send_line(bool ended) {
+    veldrano_web_transcript(line_.data(), static_cast<int>(line_.size()), ended ? 1 : 0);
+    line_.clear();
+}
+
+}  // namespace veldrano::platform

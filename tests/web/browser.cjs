@@ -1,0 +1,48 @@
+// Headless Chromium for the page's tests and benchmarks: the browser found on PATH (or named by
+// VELDRANO_CHROMIUM), a fresh profile, nothing that reaches the network by itself, and the site
+// served from 127.0.0.1.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const { serve } = require('../../scripts/web-server.cjs');
+
+function findChromium() {
+    if (process.env.VELDRANO_CHROMIUM) return process.env.VELDRANO_CHROMIUM;
+    for (const directory of (process.env.PATH || '').split(path.delimiter)) {
+        for (const name of ['chromium', 'chromium-browser']) {
+            const candidate = path.join(directory, name);
+            try {
+                fs.accessSync(candidate, fs.constants.X_OK);
+                return candidate;
+            } catch (error) {
+                // not here
+            }
+        }
+    }
+    return '/usr/bin/chromium';
+}
+
+// Starts the server and the browser; close() ends both and removes the profile.
+async function openBrowser(site) {
+    const server = await serve(site, 0);
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrano-chromium-'));
+    const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+        '--user-data-dir=' + profile];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true,
+        args, ignoreDefaultArgs: ['--user-data-dir'] });
+    return {
+        browser,
+        url: 'http://127.0.0.1:' + server.address().port + '/',
+        async close() {
+            await browser.close();
+            server.close();
+            fs.rmSync(profile, { recursive: true, force: true });
+        },
+    };
+}
+
+module.exports = { openBrowser };

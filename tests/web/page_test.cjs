@@ -1,0 +1,303 @@
+// The page in headless Chromium: keys typed into the page, the screen read back from the page
+// (25 rows of text, the colours of every cell, the cursor) and compared with the native program's
+// screen after the same keys (veldrano_picture_dump).
+//   node tests/web/page_test.cjs SITE_DIRECTORY PICTURE_DUMP
+'use strict';
+const assert = require('assert/strict');
+const { execFileSync } = require('child_process');
+const { openBrowser } = require('./browser.cjs');
+
+const [site, dumpTool] = process.argv.slice(2);
+
+const pcColours = ['rgb(0, 0, 0)', 'rgb(0, 0, 170)', 'rgb(0, 170, 0)', 'rgb(0, 170, 170)',
+    'rgb(170, 0, 0)', 'rgb(170, 0, 170)', 'rgb(170, 85, 0)', 'rgb(170, 170, 170)',
+    'rgb(85, 85, 85)', 'rgb(85, 85, 255)', 'rgb(85, 255, 85)', 'rgb(85, 255, 255)',
+    'rgb(255, 85, 85)', 'rgb(255, 85, 255)', 'rgb(255, 255, 85)', 'rgb(255, 255, 255)'];
+
+// The screen as the page shows it: text of the cells, their attributes read from the colours
+// the browser computed for them, and the cursor.
+async function readScreen(page) {
+    return page.evaluate((colours) => {
+        const rows = [...document.querySelectorAll('#screen .row')];
+        const attributes = rows.map((row) => [...row.children].map((cell) => {
+            const style = getComputedStyle(cell);
+            const foreground = colours.indexOf(style.color);
+            const background = colours.indexOf(style.backgroundColor);
+            const blink = cell.classList.contains('blink') ? 0x80 : 0;
+            return (blink | (background << 4) | foreground).toString(16).padStart(2, '0');
+        }).join(''));
+        const cursor = document.querySelector('#screen .cursor');
+        return {
+            rows: rows.map((row) => row.textContent),
+            attributes,
+            cursor: {
+                row: Number(cursor.dataset.row),
+                column: Number(cursor.dataset.column),
+                visible: !cursor.hidden,
+                shape: cursor.classList.contains('half') ? 'insert' : 'overwrite',
+            },
+            ended: document.documentElement.dataset.state === 'ended',
+        };
+    }, pcColours);
+}
+
+function nativeScreen(steps) {
+    return JSON.parse(execFileSync(dumpTool, steps, { encoding: 'utf8' }));
+}
+
+// Waits until the program waits for a key with none queued (or has ended).
+async function settle(page) {
+    await page.waitForFunction(() => {
+        const state = document.documentElement.dataset;
+        return state.state === 'ended' || state.state === 'failed' ||
+            (state.waiting === 'yes' && state.queued === '0');
+    }, { timeout: 5000 });
+}
+
+async function pressStep(page, step) {
+    if (step === 'enter') return page.keyboard.press('Enter');
+    const colon = step.indexOf(':');
+    const kind = step.slice(0, colon);
+    const value = step.slice(colon + 1);
+    if (kind === 't') {
+        for (const c of value) await page.keyboard.press(c === ' ' ? 'Space' : c);
+        return undefined;
+    }
+    if (kind === 'ctrl') {
+        await page.keyboard.down('Control');
+        await page.keyboard.press(value);
+        return page.keyboard.up('Control');
+    }
+    if (kind === 'p') {
+        return page.evaluate((text) => {
+            const data = new DataTransfer();
+            data.setData('text/plain', text);
+            document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data,
+                bubbles: true, cancelable: true }));
+        }, value);
+    }
+    const [name, modifiers = '0'] = value.split(':');
+    const keys = { left: 'ArrowLeft', right: 'ArrowRight', home: 'Home', end: 'End',
+        insert: 'Insert', delete: 'Delete', backspace: 'Backspace', escape: 'Escape', tab: 'Tab',
+        enter: 'Enter', f1: 'F1', f10: 'F10' };
+    const held = [];
+    if (Number(modifiers) & 1) held.push('Shift');
+    if (Number(modifiers) & 2) held.push('Control');
+    if (Number(modifiers) & 4) held.push('Alt');
+    for (const key of held) await page.keyboard.down(key);
+    await page.keyboard.press(keys[name]);
+    for (const key of held.reverse()) await page.keyboard.up(key);
+    return undefined;
+}
+
+const results = [];
+async function check(name, body) {
+    try {
+        await body();
+        results.push('ok   ' + name);
+    } catch (error) {
+        results.push('FAIL ' + name + '\n' + (error.stack || error));
+    }
+}
+
+function sameScreen(got, expected, label) {
+    for (let row = 0; row < 25; ++row) {
+        assert.equal(got.rows[row], expected.rows[row], label + ': text of row ' + (row + 1));
+        assert.equal(got.attributes[row], expected.attributes[row],
+            label + ': colours of row ' + (row + 1));
+    }
+    assert.deepEqual(got.cursor, expected.cursor, label + ': cursor');
+    assert.equal(got.ended, expected.ended, label + ': ended');
+}
+
+(async () => {
+    const session = await openBrowser(site);
+    const errors = [];
+    try {
+        const page = await session.browser.newPage();
+        page.on('pageerror', (error) => errors.push(error.message));
+        const requests = [];
+        page.on('request', (request) => requests.push(request.url()));
+        await page.setViewport({ width: 900, height: 560 });
+        await page.goto(session.url);
+        await settle(page);
+
+        let steps = [];
+        // Types the steps into the page and compares its screen with the native one.
+        async function typeAndCompare(label, more) {
+            for (const step of more) {
+                await pressStep(page, step);
+                await settle(page);
+            }
+            steps = steps.concat(more);
+            const got = await readScreen(page);
+            sameScreen(got, nativeScreen(steps), label);
+            return got;
+        }
+
+        await check('title screen: cells, colours and cursor', async () => {
+            const got = await typeAndCompare('title', []);
+            assert.match(got.rows[4], /Veldrano Program/);
+            // Cyan on black from the first row on.
+            assert.equal(got.attributes[4].slice(0, 2), '03');
+        });
+        await check('the cursor blinks, and so does text with the blink bit', async () => {
+            // The program writes no blinking text: one cell is given the blink bit's class.
+            const samples = await page.evaluate(async () => {
+                const cell = document.querySelectorAll('#screen .row')[24].children[0];
+                const saved = cell.className;
+                cell.className = 'f14 b1 blink';
+                const cursor = document.querySelector('#screen .cursor');
+                const seen = [];
+                for (let i = 0; i < 12; ++i) {
+                    seen.push([getComputedStyle(cursor).opacity, getComputedStyle(cell).color,
+                        getComputedStyle(cell).backgroundColor]);
+                    await new Promise((resolve) => setTimeout(resolve, 50));
+                }
+                cell.className = saved;
+                return seen;
+            });
+            assert.deepEqual(new Set(samples.map((s) => s[0])), new Set(['0', '1']));
+            assert.deepEqual(new Set(samples.map((s) => s[1])),
+                new Set(['rgb(255, 255, 85)', 'rgba(0, 0, 0, 0)']));
+            assert.deepEqual(new Set(samples.map((s) => s[2])), new Set(['rgb(0, 0, 170)']));
+        });
+        await check('cube edge 3', async () => {
+            const got = await typeAndCompare('cube',
+                ['enter', 't:1', 'enter', 't:2', 'enter', 't:1', 'enter', 't:3', 'enter']);
+            assert.ok(got.rows.some((row) => row.includes('The volume of the cube is 27')));
+        });
+        await check('a rejected entry: Redo from start', async () => {
+            const got = await typeAndCompare('redo',
+                ['enter', 't:4', 'enter', 't:4', 'enter', 't:abc', 'enter']);
+            assert.ok(got.rows.some((row) => row.trim() === 'Redo from start'));
+        });
+        await check('editor keys on one line, insert mode and its cursor', async () => {
+            let got = await typeAndCompare('editing', ['t:12345', 'k:home', 'k:right',
+                'k:insert', 't:9', 'k:end', 'k:left:2', 'k:backspace', 'k:delete']);
+            assert.equal(got.cursor.shape, 'overwrite');  // Ctrl+Left ended insert mode
+            got = await typeAndCompare('insert', ['k:insert', 't:7']);
+            assert.equal(got.cursor.shape, 'insert');
+            got = await typeAndCompare('tab and escape', ['k:tab', 't:8', 'k:escape']);
+            got = await typeAndCompare('words and the end of the line', ['t:ab cd ef', 'k:home',
+                'k:right:2', 'k:right', 'k:left', 'k:end:2']);
+            got = await typeAndCompare('the legend and its keys', ['ctrl:t', 'k:f1', 'k:f10']);
+            assert.match(got.rows[24], /^1 {7}2 {7}3/);
+        });
+        await check('a paste longer than a line', async () => {
+            const got = await typeAndCompare('paste', ['p:' + '1234567890'.repeat(11)]);
+            assert.ok(got.rows.some((row) => row.includes('1234567890123')));
+        });
+        await check('Ctrl+C at a prompt: the break, the closing wait, the end', async () => {
+            let got = await typeAndCompare('break', ['ctrl:c']);
+            assert.ok(got.rows.some((row) => row.includes('*Break*')));
+            assert.ok(got.rows.some((row) => row.includes('Hit any key to return to system')));
+            got = await typeAndCompare('after break', ['t:x']);
+            assert.equal(got.ended, true);
+            const status = await page.$eval('#status', (node) => node.textContent);
+            assert.match(status, /ended/);
+        });
+        await check('start again, then a run-time error with its report', async () => {
+            await page.click('#again');
+            await settle(page);
+            steps = [];
+            let got = await typeAndCompare('again', []);
+            assert.match(got.rows[4], /Veldrano Program/);
+            got = await typeAndCompare('division by zero',
+                ['enter', 't:3', 'enter', 't:4', 'enter', 't:1', 'enter', 't:0', 'enter']);
+            assert.ok(got.rows.some((row) => row.startsWith(
+                'Division by zero in line No line number in module VELDRANO at address ')));
+            got = await typeAndCompare('after the error', ['enter']);
+            assert.equal(got.ended, true);
+            const status = await page.$eval('#status', (node) => node.textContent);
+            assert.match(status, /error 11/);
+        });
+        await check('the live region has the lines as text', async () => {
+            const lines = await page.$$eval('#transcript > div', (nodes) =>
+                nodes.map((node) => node.textContent));
+            assert.ok(lines.some((line) => line.startsWith('Division by zero in line')));
+            const markup = await page.$$eval('#transcript *', (nodes) =>
+                nodes.filter((node) => node.tagName !== 'DIV').length);
+            assert.equal(markup, 0);
+        });
+        await check('program text never becomes markup', async () => {
+            // A character that HTML would read as the start of a tag.
+            await page.click('#again');
+            await settle(page);
+            for (const step of ['enter', 't:4', 'enter', 't:4', 'enter', 't:<b>x']) {
+                await pressStep(page, step);
+                await settle(page);
+            }
+            const bold = await page.$$eval('#screen b, #transcript b', (nodes) => nodes.length);
+            assert.equal(bold, 0);
+            const got = await readScreen(page);
+            assert.ok(got.rows.some((row) => row.includes('<b>x')));
+        });
+        await check('keys the browser would take are kept; unknown keys do nothing', async () => {
+            const prevented = await page.evaluate(() => {
+                const press = (key, ctrlKey = false) => {
+                    const event = new KeyboardEvent('keydown', { key, ctrlKey, bubbles: true,
+                        cancelable: true });
+                    document.body.dispatchEvent(event);
+                    return event.defaultPrevented;
+                };
+                return { Tab: press('Tab'), Backspace: press('Backspace'), CtrlW: press('w', true),
+                    CtrlR: press('r', true), CtrlT: press('t', true), F1: press('F1'),
+                    F5: press('F5'), F12: press('F12'), CtrlV: press('v', true) };
+            });
+            assert.deepEqual(prevented, { Tab: true, Backspace: true, CtrlW: true, CtrlR: true,
+                CtrlT: true, F1: true, F5: true, F12: false, CtrlV: false });
+            await settle(page);
+            const before = await readScreen(page);
+            const bells = async () => page.$eval('#screen', (node) => Number(node.dataset.bells || 0));
+            const bellsBefore = await bells();
+            await page.keyboard.press('Pause');
+            await settle(page);
+            assert.deepEqual(await readScreen(page), before);
+            assert.equal(await bells(), bellsBefore);
+            await page.keyboard.press('ArrowUp');  // the editor rings the bell for it
+            await settle(page);
+            assert.equal(await bells(), bellsBefore + 1);
+        });
+        await check('leaving the running page asks first; the closing screen, then the end', async () => {
+            const dialogs = [];
+            page.once('dialog', (dialog) => {
+                dialogs.push(dialog.type());
+                dialog.accept();
+            });
+            await page.goto(session.url);
+            assert.deepEqual(dialogs, ['beforeunload']);
+            await settle(page);
+            steps = [];
+            let got = await typeAndCompare('closing screen', ['enter', 't:5', 'enter']);
+            assert.ok(got.rows.some((row) => row.includes('Press the enter key to exit...')));
+            got = await typeAndCompare('ended', ['enter']);
+            assert.equal(got.ended, true);
+            const status = await page.$eval('#status', (node) => node.textContent);
+            assert.equal(status, 'The calculator has ended.');
+        });
+        await check('nothing but the page itself was loaded', async () => {
+            for (const url of requests) assert.ok(url.startsWith(session.url), url);
+            assert.deepEqual(errors, []);
+        });
+        await check('a failed load of the .wasm shows one clear line', async () => {
+            const broken = await session.browser.newPage();
+            await broken.setRequestInterception(true);
+            broken.on('request', (request) => (request.url().endsWith('.wasm') ?
+                request.respond({ status: 404, body: '' }) : request.continue()));
+            await broken.goto(session.url);
+            await broken.waitForFunction(() => document.documentElement.dataset.state === 'failed',
+                { timeout: 5000 });
+            const status = await broken.$eval('#status', (node) => node.textContent);
+            assert.match(status, /^The calculator could not be loaded: veldrano\.wasm: 404/);
+            await broken.close();
+        });
+    } finally {
+        await session.close();
+    }
+    console.log(results.join('\n'));
+    if (results.some((line) => line.startsWith('FAIL'))) process.exit(1);
+})().catch((error) => {
+    console.error(error);
+    process.exit(1);
+});

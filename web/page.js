@@ -1,0 +1,344 @@
+// The page's side of the program: draws the console's 80 x 25 cells, turns key presses and
+// pastes into the program's keys, gives its lines to screen readers, and starts it (again).
+// Program text reaches the document only through textContent, never as markup.
+'use strict';
+
+(() => {
+    const rows = 25;
+    const columns = 80;
+    const screen = document.getElementById('screen');
+    const statusLine = document.getElementById('status');
+    const again = document.getElementById('again');
+    const transcript = document.getElementById('transcript');
+
+    // ---- The screen -------------------------------------------------------------------------
+
+    const cells = [];  // the 2000 spans, row by row
+    for (let row = 0; row < rows; ++row) {
+        const line = document.createElement('div');
+        line.className = 'row';
+        for (let column = 0; column < columns; ++column) {
+            const cell = document.createElement('span');
+            cell.className = 'f7 b0';
+            cell.textContent = ' ';
+            line.appendChild(cell);
+            cells.push(cell);
+        }
+        screen.appendChild(line);
+    }
+    const cursor = document.createElement('div');
+    cursor.className = 'cursor underline c7';
+    cursor.hidden = true;
+    screen.appendChild(cursor);
+
+    let glyphs = null;  // the text shown for each code page 437 byte
+    let fills = null;   // whether a byte's glyph is a box or block glyph that fills its cell
+    const painted = new Uint8Array(rows * columns * 2);  // what the spans show
+    let paintedValid = false;
+
+    function isFill(codePoint) {
+        return codePoint >= 0x2500 && codePoint <= 0x259f;
+    }
+
+    function paintCell(index, character, attribute) {
+        const cell = cells[index];
+        cell.textContent = glyphs[character];
+        let name = 'f' + (attribute & 0x0f) + ' b' + ((attribute >> 4) & 0x07);
+        if (attribute & 0x80) name += ' blink';
+        if (fills[character]) name += ' fill';
+        cell.className = name;
+    }
+
+    // cells: 4000 bytes, character and attribute of each cell row by row; row and column 1-based.
+    function paint(bytes, row, column, shown, insert) {
+        const visible = Boolean(shown);
+        const insertShape = Boolean(insert);
+        for (let index = 0; index < rows * columns; ++index) {
+            const character = bytes[2 * index];
+            const attribute = bytes[2 * index + 1];
+            if (paintedValid && painted[2 * index] === character &&
+                painted[2 * index + 1] === attribute) {
+                continue;
+            }
+            painted[2 * index] = character;
+            painted[2 * index + 1] = attribute;
+            paintCell(index, character, attribute);
+        }
+        paintedValid = true;
+        cursor.hidden = !visible;
+        if (visible) {
+            const under = painted[2 * ((row - 1) * columns + (column - 1)) + 1];
+            // The cursor takes the colour of the text of its cell, as on the PC.
+            cursor.className = 'cursor ' + (insertShape ? 'half' : 'underline') + ' c' + (under & 0x0f);
+            cursor.style.left = 'calc(' + (column - 1) + ' * var(--cw))';
+            cursor.style.top = 'calc(' + (row - 1) + ' * var(--ch))';
+        }
+        cursor.dataset.row = row;
+        cursor.dataset.column = column;
+        cursor.dataset.shape = insertShape ? 'insert' : 'overwrite';
+        screen.dataset.paints = String(Number(screen.dataset.paints || 0) + 1);
+    }
+
+    // The grid keeps its 80 x 25 shape and fills as much of the window as it can.
+    function fit() {
+        const probe = document.createElement('canvas').getContext('2d');
+        const family = getComputedStyle(screen).fontFamily;
+        probe.font = '100px ' + family;
+        const advance = probe.measureText('M').width / 100;  // cell width per pixel of font size
+        const reserved = 64;  // the status line and the button below the screen
+        const width = Math.max(4, Math.floor(Math.min((window.innerWidth - 8) / columns,
+                                                      (window.innerHeight - reserved) / (2 * rows))));
+        const height = 2 * width;
+        const fontSize = width / advance;
+        screen.style.fontSize = fontSize + 'px';
+        screen.style.setProperty('--cw', width + 'px');
+        screen.style.setProperty('--ch', height + 'px');
+        // A frame glyph is stretched from its ink to the whole cell: with the line box of the
+        // cell's height centred on the font's own, the ink of U+2551 lies between y1 and y2.
+        probe.font = fontSize + 'px ' + family;
+        const metrics = probe.measureText('\u2551');
+        const fontAscent = metrics.fontBoundingBoxAscent;
+        const fontDescent = metrics.fontBoundingBoxDescent;
+        const baseline = (height - (fontAscent + fontDescent)) / 2 + fontAscent;
+        const y1 = baseline - metrics.actualBoundingBoxAscent;
+        const y2 = baseline + metrics.actualBoundingBoxDescent;
+        // The metrics come in whole pixels: a pixel more on each side hides the seams.
+        if (y2 - y1 > 0) {
+            const scale = (height + 2) / (y2 - y1);
+            screen.style.setProperty('--fill-scale', String(scale));
+            screen.style.setProperty('--fill-shift', (-scale * y1 - 1) + 'px');
+        }
+    }
+    window.addEventListener('resize', fit);
+    fit();
+
+    // ---- The bell ---------------------------------------------------------------------------
+
+    let audio = null;
+    function bell() {
+        screen.dataset.bells = String(Number(screen.dataset.bells || 0) + 1);
+        try {
+            audio = audio || new AudioContext();
+            const tone = audio.createOscillator();
+            const volume = audio.createGain();
+            tone.frequency.value = 800;
+            volume.gain.value = 0.1;
+            tone.connect(volume).connect(audio.destination);
+            tone.start();
+            tone.stop(audio.currentTime + 0.12);
+        } catch (error) {
+            // No sound where the browser allows none.
+        }
+    }
+
+    // ---- What screen readers read -----------------------------------------------------------
+
+    const keptLines = 200;
+    let openLine = null;  // the line written to without its line end yet
+    function say(text, ended) {
+        if (!openLine) {
+            openLine = document.createElement('div');
+            transcript.appendChild(openLine);
+            while (transcript.childElementCount > keptLines) transcript.firstElementChild.remove();
+        }
+        openLine.textContent += text;
+        if (Number(ended) !== 0) openLine = null;
+    }
+
+    // ---- Keys -------------------------------------------------------------------------------
+    // A key is one packed number (see src/platform/web/page_keyboard.hpp): kind in bits 0-3,
+    // modifiers (shift 1, ctrl 2, alt 4) in bits 4-7, the value from bit 8.
+
+    const character = 0, control = 1, named = 2, alt = 3, other = 4;
+    const pack = (kind, value, modifiers) => kind | ((modifiers || 0) << 4) | (value << 8);
+    const names = {
+        Enter: 0, Backspace: 1, Tab: 2, Escape: 3, ArrowLeft: 4, ArrowRight: 5, ArrowUp: 6,
+        ArrowDown: 7, Home: 8, End: 9, Insert: 10, Delete: 11, PageUp: 12, PageDown: 13,
+        F1: 14, F2: 15, F3: 16, F4: 17, F5: 18, F6: 19, F7: 20, F8: 21, F9: 22, F10: 23,
+        F11: 24, F12: 25,
+    };
+    const ignored = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
+        'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock',
+        'Dead', 'Process', 'Compose', 'Unidentified']);
+    // Left to the browser: full screen and its developer tools.
+    const browserKeys = new Set(['F11', 'F12']);
+    // Control characters of the punctuation keys, as terminals send them.
+    const controlPunctuation = { '@': 0, ' ': 0, '2': 0, '[': 27, '\\': 28, ']': 29, '^': 30,
+        '6': 30, '_': 31, '-': 31 };
+
+    function modifiersOf(event) {
+        return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
+    }
+
+    // The packed key of a key press; null for a press that is not a key of the program (a
+    // modifier alone, a paste, what the browser keeps).
+    function keyOf(event) {
+        const key = event.key;
+        if (event.metaKey || ignored.has(key) || event.isComposing) return null;
+        const modifiers = modifiersOf(event);
+        if (key in names) {
+            if (key === 'Enter' && modifiers === 2) return pack(control, 10);  // Ctrl+Enter: Ctrl+J
+            return pack(named, names[key], modifiers);
+        }
+        if ([...key].length !== 1) return pack(other, 0);
+        const codePoint = key.codePointAt(0);
+        const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+        if (event.ctrlKey && !event.altKey && !altGraph) {
+            const lower = key.toLowerCase();
+            if (lower === 'v') return null;  // Ctrl+V pastes
+            if (lower >= 'a' && lower <= 'z' && lower.length === 1) {
+                return pack(control, lower.charCodeAt(0) - 96);
+            }
+            if (key in controlPunctuation) return pack(control, controlPunctuation[key]);
+            return pack(other, 0);
+        }
+        if (event.altKey && !event.ctrlKey && !altGraph) {
+            return codePoint > 0x20 && codePoint < 0x7f ? pack(alt, codePoint) : pack(other, 0);
+        }
+        if (event.ctrlKey && event.altKey && !altGraph) return pack(other, 0);
+        return pack(character, codePoint);
+    }
+
+    // The keys of a pasted text, by the rules of keys from a stream: CR, LF or CR LF is one
+    // Enter, other control characters are their Ctrl keys, every other character is typed.
+    function pastedKeys(text) {
+        const keys = [];
+        let afterCr = false;
+        for (const piece of text) {
+            const codePoint = piece.codePointAt(0);
+            if (codePoint === 10 && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = codePoint === 13;
+            if (codePoint === 10 || codePoint === 13) {
+                keys.push(pack(named, names.Enter));
+            } else if (codePoint < 0x20 || codePoint === 0x7f) {
+                keys.push(pack(control, codePoint));
+            } else {
+                keys.push(pack(character, codePoint));
+            }
+        }
+        return keys;
+    }
+
+    let queue = [];
+    let waiter = null;  // resolves the program's wait for a key
+    let running = false;
+
+    // Whether the program waits for a key, and how many are queued (read by the tests).
+    function showWaiting(waiting) {
+        document.documentElement.dataset.waiting = waiting ? 'yes' : 'no';
+        document.documentElement.dataset.queued = String(queue.length);
+    }
+
+    function typeKeys(keys) {
+        if (!running || keys.length === 0) return;
+        for (const key of keys) queue.push(key);  // a long paste is too many arguments for push
+        if (waiter) {
+            const wake = waiter;
+            waiter = null;
+            const key = queue.shift();
+            showWaiting(false);
+            wake(key);
+        }
+    }
+
+    document.addEventListener('keydown', (event) => {
+        if (!running || event.target === again) return;
+        const key = keyOf(event);
+        if (key === null) return;
+        if (!browserKeys.has(event.key)) event.preventDefault();
+        typeKeys([key]);
+    });
+    document.addEventListener('paste', (event) => {
+        if (!running) return;
+        event.preventDefault();
+        typeKeys(pastedKeys(event.clipboardData ? event.clipboardData.getData('text/plain') : ''));
+    });
+    // Closing the tab or leaving the page while the program runs asks first (Ctrl+W, Backspace
+    // in browsers that go back with it).
+    window.addEventListener('beforeunload', (event) => {
+        if (running) event.preventDefault();
+    });
+
+    const bridge = {
+        glyphs(codePoints) {
+            glyphs = Array.from(codePoints, (c) => (c === 0 ? ' ' : String.fromCodePoint(c)));
+            fills = Array.from(codePoints, isFill);
+        },
+        paint,
+        bell,
+        transcript: say,
+        ended,
+        keysWaiting: () => (queue.length > 0 ? 1 : 0),
+        discardKeys() {
+            queue = [];
+            showWaiting(false);
+        },
+        nextKey() {
+            if (queue.length > 0) {
+                const key = queue.shift();
+                showWaiting(false);
+                return Promise.resolve(key);
+            }
+            showWaiting(true);
+            return new Promise((resolve) => {
+                waiter = resolve;
+            });
+        },
+    };
+
+    // ---- Starting and ending ----------------------------------------------------------------
+
+    let wasm = null;  // the program's code, fetched once for every start
+
+    function fail(why) {
+        running = false;
+        statusLine.textContent = 'The calculator could not be loaded: ' + why;
+        document.documentElement.dataset.state = 'failed';
+    }
+
+    function ended(status) {
+        running = false;
+        statusLine.textContent = status === 0 ?
+            'The calculator has ended.' : 'The calculator has ended with error ' + status + '.';
+        again.hidden = false;
+        again.focus();
+        document.documentElement.dataset.state = 'ended';
+    }
+
+    async function start() {
+        again.hidden = true;
+        statusLine.textContent = '';
+        queue = [];
+        waiter = null;
+        paintedValid = false;
+        openLine = null;
+        document.documentElement.dataset.state = 'loading';
+        try {
+            if (typeof createVeldrano !== 'function') throw new Error('veldrano.js did not load');
+            if (!wasm) {
+                const response = await fetch('veldrano.wasm');
+                if (!response.ok) throw new Error('veldrano.wasm: ' + response.status + ' ' + response.statusText);
+                wasm = await response.arrayBuffer();
+            }
+            running = true;
+            document.documentElement.dataset.state = 'running';
+            await createVeldrano({
+                wasmBinary: wasm,
+                arguments: [],
+                veldranoPage: bridge,
+                onAbort: (what) => fail(String(what)),
+                printErr: (text) => console.warn(text),
+            });
+        } catch (error) {
+            fail(error && error.message ? error.message : String(error));
+        }
+    }
+
+    again.addEventListener('click', () => {
+        start();
+    });
+    start();
+})();
