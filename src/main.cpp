@@ -11,6 +11,7 @@
 #include "console/console.hpp"
 #include "flow/program.hpp"
 #include "platform/select.hpp"
+#include "platform/standard_streams.hpp"
 
 namespace {
 
@@ -61,6 +62,7 @@ int run_calculator_on_platform() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    veldrano::platform::reserve_standard_streams();
     if (argc <= 1) {
         try {
             return run_calculator_on_platform();
