@@ -1,12 +1,15 @@
 #include "platform/plain_display.hpp"
 
+#include <cerrno>
+
 #include "platform/cp437.hpp"
 #include "platform/write_all.hpp"
 
 namespace veldrano::platform {
 
+// What is still held at the end goes out too; a failure can no longer end anything here.
 PlainDisplay::~PlainDisplay() {
-    flush();
+    if (!failed_ && !held_.empty()) write_all(fd_, held_);
 }
 
 void PlainDisplay::show(const Picture&) {
@@ -24,8 +27,13 @@ void PlainDisplay::transcript_line_end() {
 }
 
 void PlainDisplay::flush() {
-    if (!failed_ && !held_.empty()) failed_ = !write_all(fd_, held_);
+    if (failed_ || held_.empty()) return;
+    const bool written = write_all(fd_, held_);
     held_.clear();
+    if (!written) {
+        failed_ = true;
+        throw WriteError(errno);
+    }
 }
 
 }  // namespace veldrano::platform

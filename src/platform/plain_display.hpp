@@ -6,6 +6,7 @@
 // the picture before every wait for a key and at the end of the run, so a reader sees each
 // prompt before the program waits for its answer, and a signal that ends the process (it is
 // acted on only inside a key wait) finds nothing held. Destruction writes what is still held.
+// A failed write throws WriteError (write_all.hpp): the program ends with the output lost.
 
 #include <string>
 #include <string_view>
@@ -30,7 +31,7 @@ class PlainDisplay : public Display {
     void flush();
     int fd_;
     std::string held_;     // the transcript written since the last show()
-    bool failed_ = false;  // the reader has gone: nothing more is written
+    bool failed_ = false;  // a write has failed: nothing more is written
 };
 
 }  // namespace veldrano::platform

@@ -9,9 +9,9 @@
 
 namespace veldrano::platform {
 
-// A terminal that is gone takes nothing more: what could not be shown is dropped.
+// A terminal that takes no more (it has gone) ends the program: WriteError.
 void FdTerminalOutput::write(std::string_view bytes) {
-    write_all(fd_, bytes);
+    write_or_throw(fd_, bytes);
 }
 
 std::optional<TerminalSize> FdTerminalOutput::size() {

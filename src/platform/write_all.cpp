@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace veldrano::platform {
 
@@ -18,10 +20,23 @@ bool write_all(int fd, std::string_view bytes) {
             pollfd p{fd, POLLOUT, 0};
             poll(&p, 1, -1);
         } else {
+            if (n == 0) errno = EIO;
             return false;
         }
     }
     return true;
+}
+
+WriteError::WriteError(int error_number)
+    : std::runtime_error(std::string("write error: ") + std::strerror(error_number)),
+      error_number_(error_number) {}
+
+bool WriteError::reader_gone() const {
+    return error_number_ == EPIPE;
+}
+
+void write_or_throw(int fd, std::string_view bytes) {
+    if (!write_all(fd, bytes)) throw WriteError(errno);
 }
 
 }  // namespace veldrano::platform

@@ -2,12 +2,28 @@
 // Writing a whole text to a file descriptor: short writes go on where they stopped, an
 // interrupted write is retried, and a non-blocking descriptor that is full is waited on.
 
+#include <stdexcept>
 #include <string_view>
 
 namespace veldrano::platform {
 
-// Returns false when the descriptor no longer takes bytes (a closed pipe, a terminal that is
-// gone); what was not written then is dropped.
+// Returns false, with errno set, when the descriptor no longer takes bytes (a closed pipe, a
+// full disk, a terminal that is gone); what was not written then is dropped.
 bool write_all(int fd, std::string_view bytes);
+
+// A write that failed: the program's output is lost, so the program ends.
+class WriteError : public std::runtime_error {
+  public:
+    explicit WriteError(int error_number);
+    int error_number() const { return error_number_; }
+    // The reader has gone (a broken pipe): the end is quiet, as nobody is there to read a word.
+    bool reader_gone() const;
+
+  private:
+    int error_number_;
+};
+
+// As write_all, throwing WriteError when the descriptor takes no more.
+void write_or_throw(int fd, std::string_view bytes);
 
 }  // namespace veldrano::platform

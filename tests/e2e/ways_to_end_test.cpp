@@ -196,6 +196,12 @@ TEST(WaysToEnd, EachEndsInTimeWithItsStatusAndWord) {
         {"closed input", Input::closed, "", Output::read, false, 0, false, 0, ""},
         {"input, output and errors closed", Input::closed, "", Output::closed, true, 0, false, 0,
          ""},
+        // A reader that has gone ends the program quietly, as a failed write.
+        {"reader gone", Input::endless, "", Output::reader_gone, false, 0, false, 1, ""},
+        {"full disk", Input::endless, "", Output::full, false, 0, false, 1, write_error},
+        // A short run to its normal end: still a failure, not a silent success.
+        {"full disk, run to the end", Input::keys, "\n3\n1\n1\n1\n\n", Output::full, false, 0,
+         false, 1, write_error},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);

@@ -5,7 +5,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+
+#include "platform/write_all.hpp"
 
 namespace veldrano::platform {
 namespace {
@@ -86,18 +90,45 @@ TEST(PlainDisplay, WhatIsStillHeldIsWrittenWhenTheDisplayEnds) {
     EXPECT_EQ(capture.take(), "Press the enter key to continue...\r\n");
 }
 
-TEST(PlainDisplay, AReaderThatHasGoneIsNotAnError) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    close(fds[0]);
+// The first failed write ends the run: it throws, naming the reason (a reader that has gone is
+// told apart, as it ends quietly); nothing more is written after it, not even at destruction.
+TEST(PlainDisplay, AFailedWriteThrowsOnceAndWritesNothingMore) {
     signal(SIGPIPE, SIG_IGN);
-    PlainDisplay display(fds[1]);
-    display.transcript_text("nobody reads this");
-    display.transcript_line_end();
-    display.show(Picture{});
-    display.transcript_text("nor this");
-    display.show(Picture{});
-    close(fds[1]);
+    struct Case {
+        const char* name;
+        int error_number;
+    };
+    for (const Case& c : {Case{"reader gone", EPIPE}, Case{"full disk", ENOSPC}}) {
+        SCOPED_TRACE(c.name);
+        int fd = -1;
+        int fds[2] = {-1, -1};
+        if (c.error_number == EPIPE) {
+            ASSERT_EQ(pipe(fds), 0);
+            close(fds[0]);
+            fd = fds[1];
+        } else {
+            fd = open("/dev/full", O_WRONLY);
+            ASSERT_GE(fd, 0);
+        }
+        {
+            PlainDisplay display(fd);
+            display.transcript_text("nobody reads this");
+            display.transcript_line_end();
+            try {
+                display.show(Picture{});
+                ADD_FAILURE() << "no WriteError";
+            } catch (const WriteError& error) {
+                EXPECT_EQ(error.error_number(), c.error_number);
+                EXPECT_EQ(error.reader_gone(), c.error_number == EPIPE);
+                EXPECT_EQ(std::string(error.what()),
+                          std::string("write error: ") + std::strerror(c.error_number));
+            }
+            display.transcript_text("nor this");
+            EXPECT_NO_THROW(display.show(Picture{}));
+            display.transcript_text("nor this at the end");
+        }
+        close(fd);
+    }
 }
 
 }  // namespace
