@@ -1,6 +1,13 @@
 #pragma once
 // Writing a whole text to a file descriptor: short writes go on where they stopped, an
-// interrupted write is retried, and a non-blocking descriptor that is full is waited on.
+// interrupted write is retried, and a descriptor that is full is waited on in poll() together
+// with the signals' wake-up pipe, so that a signal is acted on while the output takes nothing:
+//
+//   SIGTERM, SIGHUP, SIGQUIT  end the program at once (terminal restored, then the signal's
+//                             default action)
+//   SIGINT (the break)        ends it the same way when the output then takes nothing for a
+//                             second; a write that goes on leaves the break to the keyboard
+//   others (resize, continue) are left for the keyboard's next wait
 
 #include <stdexcept>
 #include <string_view>

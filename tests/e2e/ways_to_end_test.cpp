@@ -202,6 +202,15 @@ TEST(WaysToEnd, EachEndsInTimeWithItsStatusAndWord) {
         // A short run to its normal end: still a failure, not a silent success.
         {"full disk, run to the end", Input::keys, "\n3\n1\n1\n1\n\n", Output::full, false, 0,
          false, 1, write_error},
+        {"SIGTERM while blocked", Input::endless, "", Output::unread, false, SIGTERM, true, SIGTERM,
+         ""},
+        {"SIGHUP while blocked", Input::endless, "", Output::unread, false, SIGHUP, true, SIGHUP,
+         ""},
+        {"SIGQUIT while blocked", Input::endless, "", Output::unread, false, SIGQUIT, true, SIGQUIT,
+         ""},
+        // The break cannot be shown on an output that takes nothing: it ends the program.
+        {"SIGINT while blocked", Input::endless, "", Output::unread, false, SIGINT, true, SIGINT,
+         ""},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
