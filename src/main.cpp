@@ -39,7 +39,9 @@ constexpr std::string_view help_text =
     "\n"
     "Exit status: 0 at the normal end, after a break and at the end of input; "
     "the error\n"
-    "number (5, 6 or 11) after a run-time error; 2 for a usage error.\n";
+    "number (5, 6 or 11) after a run-time error; 1 when the output cannot be "
+    "written;\n"
+    "2 for a usage error.\n";
 
 constexpr std::string_view version_text = "veldrano 1.02\n";
 
