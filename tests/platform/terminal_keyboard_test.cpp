@@ -78,6 +78,18 @@ TEST_F(TerminalKeyboardTest, DecodesTheTerminalsBytes) {
     EXPECT_EQ(next_key(keyboard), ch(3));  // Ctrl+C in raw mode: a character, not a signal
 }
 
+// Descriptions that give two keys the same string: the keyboard still starts and decodes (under
+// the sanitizers the decoding library's own leak for these is suppressed, not ours).
+TEST_F(TerminalKeyboardTest, TerminalTypesWithDuplicateKeyStrings) {
+    for (const char* term : {"cons25", "Eterm"}) {
+        SCOPED_TRACE(term);
+        TerminalKeyboard keyboard(slave_, term, true);
+        type("a\r");
+        EXPECT_EQ(next_key(keyboard), ch('a'));
+        EXPECT_EQ(next_key(keyboard), enter);
+    }
+}
+
 TEST_F(TerminalKeyboardTest, EscAloneArrivesAfterTheEscapeWait) {
     TerminalKeyboard keyboard(slave_, "xterm-256color", true);
     type("\x1B");
