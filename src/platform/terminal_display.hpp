@@ -46,6 +46,10 @@ class TerminalDisplay : public Display {
     TerminalDisplay(TerminfoEntry entry, TerminalOutput& output, bool utf8);
     // The same, owning its output.
     TerminalDisplay(TerminfoEntry entry, std::unique_ptr<TerminalOutput> output, bool utf8);
+    // Leaves the cursor at the start of a fresh line for the shell.
+    ~TerminalDisplay() override;
+    TerminalDisplay(const TerminalDisplay&) = delete;
+    TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
     void show(const Picture& picture) override;
     void bell() override;
@@ -79,6 +83,7 @@ class TerminalDisplay : public Display {
     };
 
     bool fits() const;
+    std::string fresh_line_sequence();
     void draw(bool everything);
     void draw_notice();
     std::string move_sequence(int row, int column) const;
