@@ -87,7 +87,12 @@ Platform open_platform(int input_fd, int output_fd) {
             say_why_plain(why);
         }
     }
-    if (!platform.display) platform.display = std::make_unique<PlainDisplay>(output_fd);
+    // The plain stream on a terminal with the keys typed there: the edited line is echoed, as
+    // nothing else shows what is typed.
+    if (!platform.display) {
+        platform.display =
+            std::make_unique<PlainDisplay>(output_fd, input_is_terminal && output_is_terminal);
+    }
 
     int reset_fd = terminal_display != nullptr ? output_fd : -1;
     if (input_is_terminal) {

@@ -6,6 +6,9 @@
 //            with one line on standard error that says why when the output is a terminal
 //   input    a terminal -> its keys, decoded; anything else -> the bytes of the stream as keys
 //
+// The plain stream on a terminal with the keys typed there (TERM unset, unknown, "dumb") echoes
+// the line being edited, and the closing wait writes its line to the stream too.
+//
 // Keys from a pipe with a full-screen display, and typed keys with the output going to a file,
 // both work. While a Platform lives, the terminal (where there is one) is in raw mode; it is
 // restored when the Platform is destroyed, on SIGTERM, SIGHUP and SIGQUIT (the process then

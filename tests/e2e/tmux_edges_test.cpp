@@ -92,5 +92,25 @@ TEST(TmuxEdges, CursorShapeAndPositionAfterTheProgram) {
     }
 }
 
+// A terminal type that cannot address the cursor gets the plain stream; with the keys typed on
+// that terminal, what is typed shows as it is typed, and the closing wait says what it waits for.
+TEST(TmuxEdges, DumbTerminalShowsTypingAndTheClosingWait) {
+    if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+    Tmux tmux("edges-dumb");
+    const test::PlainRun started =
+        tmux.start(80, 25, "TERM=dumb " + program + " 2>/dev/null; echo STATUS=$?; exec sleep 60");
+    ASSERT_EQ(started.status, 0) << started.errors;
+    ASSERT_TRUE(tmux.wait_for("Press the enter key to continue...")) << tmux.capture();
+    tmux.keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for("Enter your choice now?")) << tmux.capture();
+    tmux.keys({"3", "4", "BSpace"});
+    EXPECT_TRUE(tmux.wait_for("Enter your choice now? 3\n")) << tmux.capture();
+    tmux.keys({"C-c"});
+    ASSERT_TRUE(tmux.wait_for("Hit any key to return to system")) << tmux.capture();
+    EXPECT_EQ(tmux.capture().find("STATUS="), std::string::npos) << "the wait did not wait";
+    tmux.keys({"x"});
+    EXPECT_TRUE(tmux.wait_for("STATUS=0")) << tmux.capture();
+}
+
 }  // namespace
 }  // namespace veldrano
