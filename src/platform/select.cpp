@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "platform/plain_display.hpp"
@@ -104,13 +105,19 @@ Platform open_platform(int input_fd, int output_fd) {
     }
 
     SignalResponder respond(platform.session.get(), terminal_display);
+    // Keys wait while the terminal is too small for the screen.
+    std::function<bool()> hold;
+    if (terminal_display != nullptr)
+        hold = [terminal_display] { return !terminal_display->fits(); };
     if (input_is_terminal) {
         auto keyboard = std::make_unique<TerminalKeyboard>(input_fd, term, utf8);
         keyboard->set_wake_handler(respond);
+        keyboard->set_hold(hold);
         platform.keyboard = std::move(keyboard);
     } else {
         auto keyboard = std::make_unique<StreamKeyboard>(input_fd);
         keyboard->set_wake_handler(respond);
+        keyboard->set_hold(hold);
         platform.keyboard = std::move(keyboard);
     }
     platform.closing_wait = input_is_terminal && output_is_terminal;

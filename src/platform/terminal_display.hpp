@@ -61,6 +61,10 @@ class TerminalDisplay : public Display {
     // a one-line notice stands instead.
     void redraw();
 
+    // Whether the screen can be shown: the terminal is at least 80 × 25 (or its size is unknown).
+    // While it cannot, the notice stands instead.
+    bool fits() const;
+
     // The bytes that give the terminal back to the shell: attributes reset, cursor in its usual
     // shape and shown. Written at the end, and by the signal handlers.
     std::string reset_sequence() const;
@@ -82,7 +86,6 @@ class TerminalDisplay : public Display {
         int column = 0;
     };
 
-    bool fits() const;
     std::string fresh_line_sequence();
     void draw(bool everything);
     void draw_notice();

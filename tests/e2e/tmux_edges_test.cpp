@@ -92,6 +92,26 @@ TEST(TmuxEdges, CursorShapeAndPositionAfterTheProgram) {
     }
 }
 
+// Keys typed while the terminal is too small wait behind the notice; once it is large enough the
+// screens come back and the keys go on from where the program stood (the title screen).
+TEST(TmuxEdges, KeysTypedWhileTooSmallWaitForTheResize) {
+    if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+    Tmux tmux("edges-small");
+    const test::PlainRun started = tmux.start(60, 20, program + "; echo STATUS=$?; exec sleep 60");
+    ASSERT_EQ(started.status, 0) << started.errors;
+    ASSERT_TRUE(tmux.wait_for("at least 80")) << tmux.capture();
+    // Enough Enters to go from the title through the main menu and the closing screen.
+    tmux.keys({"Enter", "Enter", "Enter"});
+    usleep(500'000);
+    std::string pane = tmux.capture();
+    EXPECT_EQ(pane.find("STATUS="), std::string::npos) << pane;
+    EXPECT_NE(pane.find("at least 80"), std::string::npos) << pane;
+    tmux.run({"resize-window", "-t", "t", "-x", "80", "-y", "25"});
+    EXPECT_TRUE(tmux.wait_for("STATUS=0")) << tmux.capture();
+    pane = tmux.capture();
+    EXPECT_NE(pane.find("Press the enter key to exit..."), std::string::npos) << pane;
+}
+
 // A terminal type that cannot address the cursor gets the plain stream; with the keys typed on
 // that terminal, what is typed shows as it is typed, and the closing wait says what it waits for.
 TEST(TmuxEdges, DumbTerminalShowsTypingAndTheClosingWait) {
