@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/cp437.hpp"
+#include "platform/size_notice.hpp"
 #include "platform/write_all.hpp"
 
 namespace veldrano::platform {
@@ -119,20 +120,15 @@ std::string TerminalDisplay::reset_sequence() const {
 }
 
 void TerminalDisplay::draw_notice() {
-    std::string text = "Please make the terminal at least 80 ";
-    text += utf8_ ? "\xC3\x97" : "x";
-    text += " 25 characters.";
+    const int columns = size_ ? size_->columns : screen_columns;
+    const int rows = size_ ? size_->rows : 1;
     std::string out = entry_.sgr0 + entry_.clear;
-    // Cut to the terminal's width, counting the multiplication sign as one column.
-    size_t width = size_ ? static_cast<size_t>(size_->columns) : text.size();
-    size_t columns = 0;
-    size_t bytes = 0;
-    while (bytes < text.size() && columns < width) {
-        unsigned char b = static_cast<unsigned char>(text[bytes]);
-        bytes += b < 0x80 ? 1 : 2;
-        ++columns;
+    bool first = true;
+    for (const std::string& line : size_notice_lines(columns, rows, utf8_)) {
+        if (!first) out += "\r\n";
+        out += line;
+        first = false;
     }
-    out.append(text, 0, bytes);
     pen_ = Pen{true};
     position_.reset();
     notice_shown_ = true;

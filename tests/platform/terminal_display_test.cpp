@@ -7,8 +7,10 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.hpp"
+#include "platform/size_notice.hpp"
 #include "support/emulated_terminal.hpp"
 #include "support/main_menu_picture.hpp"
 #include "support/picture_text.hpp"
@@ -278,8 +280,13 @@ TEST_P(TerminalDisplayTest, SmallTerminalShowsANoticeUntilAResizeMakesItFit) {
     display.show(p);
     std::string first = t.row_text(1);
     EXPECT_NE(first.find("at least 80 \xC3\x97 25"), std::string::npos) << first;
-    for (int row = 2; row <= 20; ++row)
-        EXPECT_EQ(t.row_text(row), std::string(70, ' '));
+    // The notice's lines, then nothing.
+    const std::vector<std::string> lines = size_notice_lines(70, 20, true);
+    for (int row = 1; row <= 20; ++row) {
+        std::string text = t.row_text(row);
+        text.erase(text.find_last_not_of(' ') + 1);
+        EXPECT_EQ(text, row <= int(lines.size()) ? lines[size_t(row - 1)] : "") << row;
+    }
     // Changes meanwhile are kept, not drawn.
     out.take();
     p.at(23, 33) = Cell{'7', 0x03};
