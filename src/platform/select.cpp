@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include "platform/terminal_keyboard.hpp"
 #include "platform/terminal_session.hpp"
 #include "platform/terminfo.hpp"
+#include "platform/window_size_request.hpp"
+#include "platform/write_all.hpp"
 
 namespace veldrano::platform {
 
@@ -57,6 +60,9 @@ bool locale_is_utf8() {
     std::setlocale(LC_CTYPE, saved.c_str());
     return utf8;
 }
+
+// How long a terminal that starts too small has to answer the size request.
+constexpr int size_answer_ms = 200;
 
 void say_why_plain(const std::string& why) {
     std::string line = "veldrano: " + why + "; the screen is written as plain lines instead\n";
@@ -104,6 +110,17 @@ Platform open_platform(int input_fd, int output_fd) {
             output_fd, TerminalSession::Mode::no_echo, reset_fd, reset_bytes);
     }
 
+    // A terminal that starts too small for the screen is asked to grow (and given its size back
+    // at the end) where its answer shows that it knows the request.
+    std::string typed_early;
+    if (input_is_terminal && terminal_display != nullptr && !terminal_display->fits()) {
+        if (auto size = ask_text_area_size(input_fd, output_fd, size_answer_ms, typed_early)) {
+            write_all(output_fd, window_size_request(std::max(size->rows, screen_rows),
+                                                     std::max(size->columns, screen_columns)));
+            platform.session->add_reset_bytes(window_size_request(size->rows, size->columns));
+        }
+    }
+
     SignalResponder respond(platform.session.get(), terminal_display);
     // Keys wait while the terminal is too small for the screen.
     std::function<bool()> hold;
@@ -111,6 +128,7 @@ Platform open_platform(int input_fd, int output_fd) {
         hold = [terminal_display] { return !terminal_display->fits(); };
     if (input_is_terminal) {
         auto keyboard = std::make_unique<TerminalKeyboard>(input_fd, term, utf8);
+        keyboard->push_typed(typed_early);
         keyboard->set_wake_handler(respond);
         keyboard->set_hold(hold);
         platform.keyboard = std::move(keyboard);

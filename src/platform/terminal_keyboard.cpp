@@ -92,6 +92,12 @@ KeyEvent TerminalKeyboard::wait_key() {
     }
 }
 
+void TerminalKeyboard::push_typed(std::string_view bytes) {
+    if (bytes.empty()) return;
+    decoder_.push(bytes);
+    last_bytes_ = Clock::now();
+}
+
 void TerminalKeyboard::discard_typed_keys() {
     tcflush(fd_, TCIFLUSH);
     decoder_.clear();

@@ -29,6 +29,9 @@ class TerminalKeyboard : public PolledKeyboard {
     KeyEvent wait_key() override;
     void discard_typed_keys() override;
 
+    // Bytes the terminal sent before the keyboard existed (keys typed during start-up).
+    void push_typed(std::string_view bytes);
+
   private:
     using Clock = std::chrono::steady_clock;
 

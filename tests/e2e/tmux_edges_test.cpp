@@ -92,6 +92,22 @@ TEST(TmuxEdges, CursorShapeAndPositionAfterTheProgram) {
     }
 }
 
+// At 80 × 24 in tmux (a pane cannot grow on request): the notice names the ways out, in lines
+// that fit; taking one (here the window made larger) brings the screen.
+TEST(TmuxEdges, At80x24TheNoticeNamesTheWaysOut) {
+    if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+    Tmux tmux("edges-24");
+    const test::PlainRun started = tmux.start(80, 24, program + "; echo STATUS=$?; exec sleep 60");
+    ASSERT_EQ(started.status, 0) << started.errors;
+    ASSERT_TRUE(tmux.wait_for("tmux set status off")) << tmux.capture();
+    const std::string pane = tmux.capture();
+    EXPECT_NE(pane.find("Please make the terminal at least 80 × 25 characters: enlarge its window"),
+              std::string::npos)
+        << pane;
+    tmux.run({"resize-window", "-t", "t", "-x", "80", "-y", "25"});
+    EXPECT_TRUE(tmux.wait_for("Press the enter key to continue...")) << tmux.capture();
+}
+
 // Keys typed while the terminal is too small wait behind the notice; once it is large enough the
 // screens come back and the keys go on from where the program stood (the title screen).
 TEST(TmuxEdges, KeysTypedWhileTooSmallWaitForTheResize) {
