@@ -52,8 +52,10 @@ struct Way {
 const std::string write_error = "veldrano: write error: No space left on device\n";
 
 // The endless keys as a file: more lines than the program can answer before its output blocks.
-std::string endless_keys_file() {
-    static const std::string path = [] {
+// Made once for the test program, removed at its end.
+class EndlessKeys {
+  public:
+    EndlessKeys() {
         char name[] = "/tmp/veldrano-endless-XXXXXX";
         const int fd = mkstemp(name);
         std::string lines;
@@ -61,9 +63,18 @@ std::string endless_keys_file() {
             lines += "3\n";
         EXPECT_EQ(write(fd, lines.data(), lines.size()), ssize_t(lines.size()));
         close(fd);
-        return std::string(name);
-    }();
-    return path;
+        path_ = name;
+    }
+    ~EndlessKeys() { unlink(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+const std::string& endless_keys_file() {
+    static const EndlessKeys keys;
+    return keys.path();
 }
 
 struct Ended {
