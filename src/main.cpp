@@ -2,8 +2,13 @@
 //
 // With no arguments it is the calculator. "--help" and "--version" print their
 // text to standard output; any other argument is a usage error (exit status 2).
+// A failed write to standard output ends the program with exit status 1 and
+// "veldrano: write error: <reason>" on standard error (nothing when the reader
+// has gone).
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string_view>
 
@@ -15,6 +20,8 @@
 #else
 #include "platform/select.hpp"
 #endif
+#include "platform/standard_streams.hpp"
+#include "platform/write_all.hpp"
 
 namespace {
 
@@ -36,19 +43,25 @@ constexpr std::string_view help_text =
     "\n"
     "Exit status: 0 at the normal end, after a break and at the end of input; "
     "the error\n"
-    "number (5, 6 or 11) after a run-time error; 2 for a usage error.\n";
+    "number (5, 6 or 11) after a run-time error; 1 when the output cannot be "
+    "written;\n"
+    "2 for a usage error.\n";
 
 constexpr std::string_view version_text = "veldrano 1.02\n";
 
 constexpr int usage_error = 2;
 constexpr int output_error = 1;
 
+int report_write_error(const veldrano::platform::WriteError& error) {
+    if (!error.reader_gone()) std::fprintf(stderr, "%s: %s\n", program_name.data(), error.what());
+    return output_error;
+}
+
 // A text on standard output; a failed write is reported as the GNU tools do.
 int print(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "%s: write error\n", program_name.data());
-        return output_error;
+        return report_write_error(veldrano::platform::WriteError(errno));
     }
     return 0;
 }
@@ -69,9 +82,13 @@ int run_calculator_on_platform() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    veldrano::platform::reserve_standard_streams();
     if (argc <= 1) {
         try {
             return run_calculator_on_platform();
+        } catch (const veldrano::platform::WriteError& error) {
+            // The platform, and with it the terminal, has been given back by now.
+            return report_write_error(error);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s: %s\n", program_name.data(), error.what());
             return output_error;

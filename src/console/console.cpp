@@ -158,12 +158,15 @@ void Console::closing_wait() {
     if (!closing_wait_) return;
     teletype(line_break);
     teletype(closing_text);
+    // A display that shows only the transcript shows the wait's line too.
+    display_.transcript_text(closing_text);
     keyboard_.pause();
     keyboard_.discard_typed_keys();
     display_.show(screen_.picture());
     // Any key ends the wait; so do a break request and the end of input.
     (void)keyboard_.wait_key();
     teletype(line_break);
+    display_.transcript_line_end();
 }
 
 }  // namespace veldrano

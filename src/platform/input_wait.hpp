@@ -36,6 +36,10 @@ class PolledKeyboard : public Keyboard {
   public:
     // Called on the program thread whenever a signal wakes the wait; then the wait goes on.
     void set_wake_handler(WakeHandler handler) { on_wake_ = std::move(handler); }
+    // While it returns true (the screen cannot be shown: the terminal is too small), typed keys
+    // wait and are handed out only once it returns false again; a break still ends the wait.
+    // Looked at again after every signal (a resize).
+    void set_hold(std::function<bool()> hold) { hold_ = std::move(hold); }
 
     bool take_break() override { return take_break_request(); }
     void pause() override { short_pause(); }
@@ -44,9 +48,11 @@ class PolledKeyboard : public Keyboard {
     // Waits as wait_for_input does and calls the wake handler after a signal; true when a read
     // of fd will not block.
     bool wait_readable(int fd, int timeout_ms);
+    bool holding() const { return hold_ && hold_(); }
 
   private:
     WakeHandler on_wake_;
+    std::function<bool()> hold_;
 };
 
 }  // namespace veldrano::platform

@@ -3,10 +3,12 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "platform/plain_display.hpp"
@@ -17,6 +19,8 @@
 #include "platform/terminal_keyboard.hpp"
 #include "platform/terminal_session.hpp"
 #include "platform/terminfo.hpp"
+#include "platform/window_size_request.hpp"
+#include "platform/write_all.hpp"
 
 namespace veldrano::platform {
 
@@ -57,6 +61,9 @@ bool locale_is_utf8() {
     return utf8;
 }
 
+// How long a terminal that starts too small has to answer the size request.
+constexpr int size_answer_ms = 200;
+
 void say_why_plain(const std::string& why) {
     std::string line = "veldrano: " + why + "; the screen is written as plain lines instead\n";
     [[maybe_unused]] ssize_t n = write(2, line.data(), line.size());
@@ -87,7 +94,12 @@ Platform open_platform(int input_fd, int output_fd) {
             say_why_plain(why);
         }
     }
-    if (!platform.display) platform.display = std::make_unique<PlainDisplay>(output_fd);
+    // The plain stream on a terminal with the keys typed there: the edited line is echoed, as
+    // nothing else shows what is typed.
+    if (!platform.display) {
+        platform.display =
+            std::make_unique<PlainDisplay>(output_fd, input_is_terminal && output_is_terminal);
+    }
 
     int reset_fd = terminal_display != nullptr ? output_fd : -1;
     if (input_is_terminal) {
@@ -98,14 +110,32 @@ Platform open_platform(int input_fd, int output_fd) {
             output_fd, TerminalSession::Mode::no_echo, reset_fd, reset_bytes);
     }
 
+    // A terminal that starts too small for the screen is asked to grow (and given its size back
+    // at the end) where its answer shows that it knows the request.
+    std::string typed_early;
+    if (input_is_terminal && terminal_display != nullptr && !terminal_display->fits()) {
+        if (auto size = ask_text_area_size(input_fd, output_fd, size_answer_ms, typed_early)) {
+            write_all(output_fd, window_size_request(std::max(size->rows, screen_rows),
+                                                     std::max(size->columns, screen_columns)));
+            platform.session->add_reset_bytes(window_size_request(size->rows, size->columns));
+        }
+    }
+
     SignalResponder respond(platform.session.get(), terminal_display);
+    // Keys wait while the terminal is too small for the screen.
+    std::function<bool()> hold;
+    if (terminal_display != nullptr)
+        hold = [terminal_display] { return !terminal_display->fits(); };
     if (input_is_terminal) {
         auto keyboard = std::make_unique<TerminalKeyboard>(input_fd, term, utf8);
+        keyboard->push_typed(typed_early);
         keyboard->set_wake_handler(respond);
+        keyboard->set_hold(hold);
         platform.keyboard = std::move(keyboard);
     } else {
         auto keyboard = std::make_unique<StreamKeyboard>(input_fd);
         keyboard->set_wake_handler(respond);
+        keyboard->set_hold(hold);
         platform.keyboard = std::move(keyboard);
     }
     platform.closing_wait = input_is_terminal && output_is_terminal;

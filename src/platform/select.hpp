@@ -6,6 +6,13 @@
 //            with one line on standard error that says why when the output is a terminal
 //   input    a terminal -> its keys, decoded; anything else -> the bytes of the stream as keys
 //
+// A terminal (with the keys typed on it) that starts smaller than the screen is asked to grow to
+// 25 rows and 80 columns where it answers the size report, and gets its size back at the end
+// (window_size_request.hpp). While the screen does not fit, the keys wait behind a notice.
+//
+// The plain stream on a terminal with the keys typed there (TERM unset, unknown, "dumb") echoes
+// the line being edited, and the closing wait writes its line to the stream too.
+//
 // Keys from a pipe with a full-screen display, and typed keys with the output going to a file,
 // both work. While a Platform lives, the terminal (where there is one) is in raw mode; it is
 // restored when the Platform is destroyed, on SIGTERM, SIGHUP and SIGQUIT (the process then

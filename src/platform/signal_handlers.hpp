@@ -1,7 +1,8 @@
 #pragma once
 // Installing the process's signal handlers (the flags and the wake-up pipe are in signals.hpp).
 //
-//   SIGINT                   sets break_requested
+//   SIGINT                   sets break_requested (and, as the terminating signals, interrupts
+//                            a blocked write: see write_all.hpp)
 //   SIGWINCH                 sets resized
 //   SIGCONT                  sets continued
 //   SIGTERM, SIGHUP, SIGQUIT set terminate to the signal number (the program thread restores the
@@ -31,8 +32,14 @@ void set_terminal_restore(int settings_fd, const termios& settings, int output_f
 // No terminal to restore any more.
 void clear_terminal_restore();
 
-// Restores the terminal as a handler would (tcsetattr and the reset bytes); async-signal-safe.
+// Restores the terminal as a handler would (the reset bytes, then tcsetattr); async-signal-safe.
+// Bounded in time: a terminal that takes no output gets its pending output dropped, and the
+// settings are restored without waiting for the output to drain.
 void restore_terminal_now();
+
+// Restores the terminal and ends the process through the signal's default action (a
+// terminating signal acted on by the program thread). Does not return.
+[[noreturn]] void end_by_signal(int signal_number);
 
 // Ends the process through the default action of the signal (after the caller has restored what
 // it must). Does not return.

@@ -10,8 +10,7 @@ namespace veldrano::platform {
 void SignalResponder::operator()() const {
     SignalFlags& flags = signal_flags();
     if (int signal_number = flags.terminate.load(); signal_number != 0) {
-        if (session_ != nullptr) session_->restore();
-        die_of_signal(signal_number);
+        end_by_signal(signal_number);  // restores what the session registered
     }
     bool continued = flags.continued.exchange(false);
     bool resized = flags.resized.exchange(false);

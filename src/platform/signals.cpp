@@ -1,6 +1,7 @@
 #include "platform/signals.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -79,6 +80,26 @@ void on_terminate(int signal_number) {
     wake();
 }
 
+// How long giving the terminal back may wait for it to take the reset bytes.
+constexpr int restore_write_ms = 500;
+
+// Writes the bytes, waiting at most timeout_ms for the descriptor to take each part; whether all
+// were written. Async-signal-safe.
+bool write_within(int fd, const char* bytes, size_t length, int timeout_ms) {
+    size_t done = 0;
+    while (done < length) {
+        pollfd p{fd, POLLOUT, 0};
+        int ready = poll(&p, 1, timeout_ms);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        ssize_t n = write(fd, bytes + done, length - done);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 void on_stop(int) {
     int saved_errno = errno;
     restore_terminal_now();
@@ -154,18 +175,25 @@ void drain_signal_wake_fd() {
     }
 }
 
+void rearm_signal_wake_fd() {
+    wake();
+}
+
 void install_signal_handlers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
     signal_flags();
     wake_write_fd.store(wake_pipe().write_end);
-    install(SIGINT, on_interrupt, SA_RESTART);
+    // The break and the terminating signals interrupt a blocked write (it then returns what it
+    // has written, or EINTR), so that the writer can act on them; every call of the program
+    // retries after EINTR.
+    install(SIGINT, on_interrupt, 0);
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
-    install(SIGTERM, on_terminate, SA_RESTART);
-    install(SIGHUP, on_terminate, SA_RESTART);
-    install(SIGQUIT, on_terminate, SA_RESTART);
+    install(SIGTERM, on_terminate, 0);
+    install(SIGHUP, on_terminate, 0);
+    install(SIGQUIT, on_terminate, 0);
     install(SIGTSTP, on_stop, SA_RESTART);
     for (int s : crash_signals)
         install(s, on_crash, SA_RESETHAND | SA_NODEFER);
@@ -192,16 +220,21 @@ void restore_terminal_now() {
     if (!have_terminal_restore) return;
     int saved_errno = errno;
     const TerminalRestore& r = terminal_restore;
-    size_t done = 0;
-    while (r.output_fd >= 0 && done < r.length) {
-        ssize_t n = write(r.output_fd, r.bytes + done, r.length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
+    if (r.output_fd >= 0 && !write_within(r.output_fd, r.bytes, r.length, restore_write_ms)) {
+        // A terminal that takes no output (nobody reads it): what the program wrote before is
+        // dropped, so that the reset bytes fit.
+        tcflush(r.output_fd, TCOFLUSH);
+        write_within(r.output_fd, r.bytes, r.length, restore_write_ms);
     }
-    while (tcsetattr(r.fd, TCSADRAIN, &r.settings) < 0 && errno == EINTR) {
+    // At once rather than after the output has drained: the output may never drain.
+    while (tcsetattr(r.fd, TCSANOW, &r.settings) < 0 && errno == EINTR) {
     }
     errno = saved_errno;
+}
+
+void end_by_signal(int signal_number) {
+    restore_terminal_now();
+    die_of_signal(signal_number);
 }
 
 void die_of_signal(int signal_number) {

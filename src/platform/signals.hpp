@@ -20,5 +20,8 @@ SignalFlags& signal_flags();
 // The read end of the wake-up pipe: readable whenever a signal has arrived since the last drain.
 int signal_wake_fd();
 void drain_signal_wake_fd();
+// Makes the wake-up pipe readable again (after a writer drained it for signals that the
+// keyboard's wait still has to act on).
+void rearm_signal_wake_fd();
 
 }  // namespace veldrano::platform

@@ -134,6 +134,7 @@ void StreamKeyboard::read_once() {
 }
 
 bool StreamKeyboard::key_waiting() {
+    if (holding()) return false;
     if (decoder_.has_key()) return true;
     if (!ended_ && input_readable_now(fd_)) read_once();
     return decoder_.has_key();
@@ -142,6 +143,11 @@ bool StreamKeyboard::key_waiting() {
 KeyEvent StreamKeyboard::wait_key() {
     for (;;) {
         if (take_break()) return {KeyEvent::Kind::break_requested, {}};
+        if (holding()) {
+            // The keys stay in the stream meanwhile: only a signal (a resize) is waited for.
+            wait_readable(-1, -1);
+            continue;
+        }
         if (std::optional<Key> key = decoder_.next()) return {KeyEvent::Kind::key, *key};
         if (ended_) return {KeyEvent::Kind::end_of_input, {}};
         if (wait_readable(fd_, -1)) read_once();

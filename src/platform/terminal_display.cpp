@@ -2,16 +2,18 @@
 
 #include <sys/ioctl.h>
 
+#include <exception>
 #include <utility>
 
 #include "platform/cp437.hpp"
+#include "platform/size_notice.hpp"
 #include "platform/write_all.hpp"
 
 namespace veldrano::platform {
 
-// A terminal that is gone takes nothing more: what could not be shown is dropped.
+// A terminal that takes no more (it has gone) ends the program: WriteError.
 void FdTerminalOutput::write(std::string_view bytes) {
-    write_all(fd_, bytes);
+    write_or_throw(fd_, bytes);
 }
 
 std::optional<TerminalSize> FdTerminalOutput::size() {
@@ -35,13 +37,9 @@ bool starts_with(const std::string& s, std::string_view prefix) {
 
 TerminalDisplay::TerminalDisplay(TerminfoEntry entry, TerminalOutput& output, bool utf8)
     : entry_(std::move(entry)), output_(output), utf8_(utf8) {
+    // Only what the description has: without Ss (and outside the Linux console, whose cnorm and
+    // cvvis choose the shape) the cursor keeps the terminal's shape.
     shape_by_visibility_ = entry_.ss_underline.empty() && starts_with(entry_.name, "linux");
-    if (entry_.ss_underline.empty() && !shape_by_visibility_) {
-        // The standard cursor-style sequence (DECSCUSR) where the entry does not name it.
-        entry_.ss_underline = "\x1b[4 q";
-        entry_.ss_block = "\x1b[2 q";
-        entry_.se = "\x1b[0 q";
-    }
     size_ = output_.size();
 }
 
@@ -49,6 +47,37 @@ TerminalDisplay::TerminalDisplay(TerminfoEntry entry, std::unique_ptr<TerminalOu
                                  bool utf8)
     : TerminalDisplay(std::move(entry), *output, utf8) {
     owned_output_ = std::move(output);
+}
+
+// The shell's prompt comes next: the cursor goes to the start of a line below everything the
+// program has written from the cursor's row on. A write that fails now ends nothing more.
+TerminalDisplay::~TerminalDisplay() {
+    try {
+        send(fresh_line_sequence());
+    } catch (const std::exception&) {
+    }
+}
+
+std::string TerminalDisplay::fresh_line_sequence() {
+    if (notice_shown_) return "\r\n";
+    if (!shown_valid_) return {};
+    const int from = wanted_.cursor_visible ? wanted_.cursor_row : 1;
+    int last_written = 0;
+    for (int row = from; row <= screen_rows; ++row)
+        for (int column = 1; column <= screen_columns; ++column)
+            if (shown_.at(row, column).character != ' ' && shown_.at(row, column).character != 0)
+                last_written = row;
+    if (last_written == 0) {
+        // Nothing on the cursor's row or below: the start of the cursor's row is fresh.
+        if (wanted_.cursor_visible && wanted_.cursor_column == 1) return {};
+        std::string out;
+        append_move(out, from, 1);
+        return out;
+    }
+    std::string out;
+    append_move(out, last_written, 1);
+    out += "\n";
+    return out;
 }
 
 bool TerminalDisplay::fits() const {
@@ -83,26 +112,23 @@ void TerminalDisplay::redraw() {
 
 std::string TerminalDisplay::reset_sequence() const {
     std::string out = entry_.sgr0;
-    if (!shape_by_visibility_) out += entry_.se;
+    // Where the shape was set with Ss: the terminal's default shape (Ss with 0), as Se is often
+    // a fixed shape (a steady block) rather than the user's own.
+    if (!entry_.ss_underline.empty()) out += entry_.ss_default;
     out += entry_.cnorm;
     return out;
 }
 
 void TerminalDisplay::draw_notice() {
-    std::string text = "Please make the terminal at least 80 ";
-    text += utf8_ ? "\xC3\x97" : "x";
-    text += " 25 characters.";
+    const int columns = size_ ? size_->columns : screen_columns;
+    const int rows = size_ ? size_->rows : 1;
     std::string out = entry_.sgr0 + entry_.clear;
-    // Cut to the terminal's width, counting the multiplication sign as one column.
-    size_t width = size_ ? static_cast<size_t>(size_->columns) : text.size();
-    size_t columns = 0;
-    size_t bytes = 0;
-    while (bytes < text.size() && columns < width) {
-        unsigned char b = static_cast<unsigned char>(text[bytes]);
-        bytes += b < 0x80 ? 1 : 2;
-        ++columns;
+    bool first = true;
+    for (const std::string& line : size_notice_lines(columns, rows, utf8_)) {
+        if (!first) out += "\r\n";
+        out += line;
+        first = false;
     }
-    out.append(text, 0, bytes);
     pen_ = Pen{true};
     position_.reset();
     notice_shown_ = true;

@@ -46,6 +46,10 @@ class TerminalDisplay : public Display {
     TerminalDisplay(TerminfoEntry entry, TerminalOutput& output, bool utf8);
     // The same, owning its output.
     TerminalDisplay(TerminfoEntry entry, std::unique_ptr<TerminalOutput> output, bool utf8);
+    // Leaves the cursor at the start of a fresh line for the shell.
+    ~TerminalDisplay() override;
+    TerminalDisplay(const TerminalDisplay&) = delete;
+    TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
     void show(const Picture& picture) override;
     void bell() override;
@@ -56,6 +60,10 @@ class TerminalDisplay : public Display {
     // a resize, after the process was stopped). While the terminal is smaller than the screen,
     // a one-line notice stands instead.
     void redraw();
+
+    // Whether the screen can be shown: the terminal is at least 80 × 25 (or its size is unknown).
+    // While it cannot, the notice stands instead.
+    bool fits() const;
 
     // The bytes that give the terminal back to the shell: attributes reset, cursor in its usual
     // shape and shown. Written at the end, and by the signal handlers.
@@ -78,7 +86,7 @@ class TerminalDisplay : public Display {
         int column = 0;
     };
 
-    bool fits() const;
+    std::string fresh_line_sequence();
     void draw(bool everything);
     void draw_notice();
     std::string move_sequence(int row, int column) const;

@@ -31,6 +31,11 @@ int TerminalKeyboard::escape_wait_left_ms() const {
 }
 
 std::optional<Key> TerminalKeyboard::decoded_key() {
+    if (!held_.empty()) {
+        const Key key = held_.front();
+        held_.pop_front();
+        return key;
+    }
     if (std::optional<Key> key = decoder_.next()) return key;
     if (decoder_.holds_partial() && (ended_ || escape_wait_left_ms() == 0)) {
         return decoder_.next_forced();
@@ -38,7 +43,25 @@ std::optional<Key> TerminalKeyboard::decoded_key() {
     return std::nullopt;
 }
 
+std::optional<Key> TerminalKeyboard::hold_typed_keys() {
+    if (peeked_) held_.push_back(*std::exchange(peeked_, std::nullopt));
+    while (std::optional<Key> key = decoder_.next())
+        held_.push_back(*key);
+    constexpr Key ctrl_c = Key::character(3);
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+        if (*it == ctrl_c) {
+            held_.erase(it);
+            return ctrl_c;
+        }
+    }
+    return std::nullopt;
+}
+
 bool TerminalKeyboard::key_waiting() {
+    if (holding()) {
+        if (!ended_ && input_readable_now(fd_)) read_once();
+        return false;
+    }
     if (peeked_) return true;
     peeked_ = decoded_key();
     if (!peeked_ && !ended_ && input_readable_now(fd_)) {
@@ -51,6 +74,13 @@ bool TerminalKeyboard::key_waiting() {
 KeyEvent TerminalKeyboard::wait_key() {
     for (;;) {
         if (take_break()) return {KeyEvent::Kind::break_requested, {}};
+        if (holding()) {
+            if (std::optional<Key> ctrl_c = hold_typed_keys())
+                return {KeyEvent::Kind::key, *ctrl_c};
+            if (ended_) return {KeyEvent::Kind::end_of_input, {}};
+            if (wait_readable(fd_, -1)) read_once();
+            continue;
+        }
         if (peeked_) return {KeyEvent::Kind::key, *std::exchange(peeked_, std::nullopt)};
         if (std::optional<Key> key = decoded_key()) return {KeyEvent::Kind::key, *key};
         if (ended_) {
@@ -62,10 +92,17 @@ KeyEvent TerminalKeyboard::wait_key() {
     }
 }
 
+void TerminalKeyboard::push_typed(std::string_view bytes) {
+    if (bytes.empty()) return;
+    decoder_.push(bytes);
+    last_bytes_ = Clock::now();
+}
+
 void TerminalKeyboard::discard_typed_keys() {
     tcflush(fd_, TCIFLUSH);
     decoder_.clear();
     peeked_.reset();
+    held_.clear();
 }
 
 }  // namespace veldrano::platform

@@ -6,9 +6,11 @@
 // Waiting blocks in poll() on the terminal and the signals' wake-up pipe, with a time limit only
 // while the rest of an escape sequence is awaited (a lone Esc is the Esc key once the
 // terminal's escape wait has passed). A break (SIGINT) is reported before any key; the end of
-// input (end of file, hang-up) after the last key.
+// input (end of file, hang-up) after the last key. While the keyboard holds (set_hold), the bytes
+// are still read and decoded, but the keys wait; Ctrl+C among them is handed out at once.
 
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -27,6 +29,9 @@ class TerminalKeyboard : public PolledKeyboard {
     KeyEvent wait_key() override;
     void discard_typed_keys() override;
 
+    // Bytes the terminal sent before the keyboard existed (keys typed during start-up).
+    void push_typed(std::string_view bytes);
+
   private:
     using Clock = std::chrono::steady_clock;
 
@@ -34,10 +39,13 @@ class TerminalKeyboard : public PolledKeyboard {
     // A decoded key, or the held bytes taken as they stand once the escape wait has passed.
     std::optional<Key> decoded_key();
     int escape_wait_left_ms() const;
+    // While holding: moves the keys decoded so far aside; a Ctrl+C among them, taken out.
+    std::optional<Key> hold_typed_keys();
 
     int fd_;
     KeyDecoder decoder_;
     std::optional<Key> peeked_;  // taken by key_waiting, handed out by wait_key
+    std::deque<Key> held_;       // typed while holding, handed out first afterwards
     bool ended_ = false;
     Clock::time_point last_bytes_{};  // when bytes last came
 };

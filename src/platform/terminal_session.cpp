@@ -50,6 +50,11 @@ void TerminalSession::restore() {
     active_ = false;
 }
 
+void TerminalSession::add_reset_bytes(std::string_view bytes) {
+    reset_bytes_ += bytes;
+    if (active_) set_terminal_restore(settings_fd_, saved_, output_fd_, reset_bytes_);
+}
+
 void TerminalSession::resume() {
     enter();
 }

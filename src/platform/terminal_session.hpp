@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <string>
+#include <string_view>
 
 namespace veldrano::platform {
 
@@ -26,6 +27,8 @@ class TerminalSession {
     void restore();
     // Takes the terminal again after a stop (the shell may have changed its settings).
     void resume();
+    // More bytes to write whenever the terminal is given back (after the reset bytes).
+    void add_reset_bytes(std::string_view bytes);
 
     bool active() const { return active_; }
     const termios& saved_settings() const { return saved_; }

@@ -71,6 +71,7 @@ void read_entry(TerminfoEntry& e) {
     e.cvvis = plain("cvvis");
     e.ss_underline = with_parameters("Ss", 4);
     e.ss_block = with_parameters("Ss", 2);
+    e.ss_default = with_parameters("Ss", 0);
     e.se = plain("Se");
     e.bel = plain("bel");
     e.clear = plain("clear");

@@ -25,6 +25,7 @@ struct TerminfoEntry {
     std::array<std::string, 8> setab{};   // set_a_background by terminal colour number
     std::string civis, cnorm, cvvis;
     std::string ss_underline, ss_block, se;  // Ss(4), Ss(2), Se; empty where absent
+    std::string ss_default;                  // Ss(0): the terminal's own default shape
     std::string bel, clear;
 };
 

@@ -1,13 +1,36 @@
 #pragma once
 // Writing a whole text to a file descriptor: short writes go on where they stopped, an
-// interrupted write is retried, and a non-blocking descriptor that is full is waited on.
+// interrupted write is retried, and a descriptor that is full is waited on in poll() together
+// with the signals' wake-up pipe, so that a signal is acted on while the output takes nothing:
+//
+//   SIGTERM, SIGHUP, SIGQUIT  end the program at once (terminal restored, then the signal's
+//                             default action)
+//   SIGINT (the break)        ends it the same way when the output then takes nothing for a
+//                             second; a write that goes on leaves the break to the keyboard
+//   others (resize, continue) are left for the keyboard's next wait
 
+#include <stdexcept>
 #include <string_view>
 
 namespace veldrano::platform {
 
-// Returns false when the descriptor no longer takes bytes (a closed pipe, a terminal that is
-// gone); what was not written then is dropped.
+// Returns false, with errno set, when the descriptor no longer takes bytes (a closed pipe, a
+// full disk, a terminal that is gone); what was not written then is dropped.
 bool write_all(int fd, std::string_view bytes);
+
+// A write that failed: the program's output is lost, so the program ends.
+class WriteError : public std::runtime_error {
+  public:
+    explicit WriteError(int error_number);
+    int error_number() const { return error_number_; }
+    // The reader has gone (a broken pipe): the end is quiet, as nobody is there to read a word.
+    bool reader_gone() const;
+
+  private:
+    int error_number_;
+};
+
+// As write_all, throwing WriteError when the descriptor takes no more.
+void write_or_throw(int fd, std::string_view bytes);
 
 }  // namespace veldrano::platform

@@ -371,7 +371,9 @@ TEST_F(Ask, BreakWhileWaitingWritesBreakAtTheEditingCursor) {
         EXPECT_EQ(row_trimmed(run_console.picture(), 14), "Hit any key to return to system");
         EXPECT_EQ(row_trimmed(run_console.picture(), 15), "");
         EXPECT_TRUE(k.exhausted());
-        EXPECT_EQ(d.transcript(), "What is the first number? 123*Break*\r\n");
+        // With the closing wait, a display that shows only the transcript shows its line too.
+        EXPECT_EQ(d.transcript(),
+                  "What is the first number? 123*Break*\r\nHit any key to return to system\r\n");
     }
 }
 

@@ -130,7 +130,7 @@ TEST_F(Stops, BreakAtTheStartOfAnOperationWritesBreakAtTheCursor) {
     EXPECT_EQ(row_trimmed(picture(), 1), "*Break*");
     EXPECT_EQ(row_trimmed(picture(), 2), "Hit any key to return to system");
     EXPECT_EQ(picture().cursor_row, 3);
-    EXPECT_EQ(display.transcript(), "*Break*\r\n");
+    EXPECT_EQ(display.transcript(), "*Break*\r\nHit any key to return to system\r\n");
 }
 
 TEST_F(Stops, ExitStatuses) {

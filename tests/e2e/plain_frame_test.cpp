@@ -120,7 +120,7 @@ TEST(CommandLine, HelpThatCannotBeWrittenFails) {
         "/bin/sh", {"-c", std::string("exec '") + VELDRANO_BINARY + "' --help >/dev/full"}, {}};
     const test::PlainRun run = run_plain("", shell);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, "veldrano: write error\n");
+    EXPECT_EQ(run.errors, "veldrano: write error: No space left on device\n");
 }
 
 struct BadArguments {

@@ -10,46 +10,18 @@
 
 #include "flow/screen_texts.hpp"
 #include "support/program_runs.hpp"
+#include "support/tmux.hpp"
 
 namespace veldrano {
 namespace {
 
 using test::PlainRun;
 using test::RunOptions;
-
-// A tmux server of its own, on a socket named after this process, without any configuration.
-class Tmux {
-  public:
-    Tmux() : socket_("veldrano-smoke-" + std::to_string(getpid())) {}
-    ~Tmux() { run({"kill-server"}); }
-
-    PlainRun run(std::vector<std::string> arguments) const {
-        std::vector<std::string> all{"-L", socket_, "-f", "/dev/null"};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return test::run_plain("", RunOptions{tmux_path, all, {"LC_ALL=C.UTF-8"}});
-    }
-
-    // The pane as text, with its colours as escape sequences.
-    std::string capture() const { return run({"capture-pane", "-p", "-e", "-t", "smoke"}).output; }
-
-    // Polls the pane every 50 ms until it shows the text; gives up after 10 s.
-    bool wait_for(const std::string& text) const {
-        for (int i = 0; i < 200; ++i) {
-            if (capture().find(text) != std::string::npos) return true;
-            usleep(50'000);
-        }
-        return false;
-    }
-
-    static constexpr const char* tmux_path = "/usr/bin/tmux";
-
-  private:
-    std::string socket_;
-};
+using test::Tmux;
 
 TEST(TmuxSmoke, TitleMainMenuClosingScreen) {
-    if (access(Tmux::tmux_path, X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
-    Tmux tmux;
+    if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+    Tmux tmux("smoke");
     // The shell keeps the pane open after the program so that its last picture can be read, and
     // puts the exit status into a file.
     char status_file[] = "/tmp/veldrano-smoke-status-XXXXXX";
@@ -60,25 +32,24 @@ TEST(TmuxSmoke, TitleMainMenuClosingScreen) {
     const std::string command = std::string("'") + VELDRANO_BINARY + "'; echo $? > " + status_file +
                                 ".tmp && mv " + status_file + ".tmp " + status_file +
                                 "; exec sleep 60";
-    const PlainRun started =
-        tmux.run({"new-session", "-d", "-s", "smoke", "-x", "80", "-y", "25", command});
+    const PlainRun started = tmux.start(80, 25, command);
     ASSERT_EQ(started.status, 0) << started.errors;
 
     ASSERT_TRUE(tmux.wait_for("Press the enter key to continue...")) << tmux.capture();
-    const std::string title = tmux.capture();
+    const std::string title = tmux.capture(true);
     EXPECT_NE(title.find("Veldrano Program"), std::string::npos) << title;
     EXPECT_NE(title.find(std::string(screen_texts::notice)), std::string::npos) << title;
     EXPECT_NE(title.find("╔══"), std::string::npos) << title;
     EXPECT_NE(title.find("\x1b[36m"), std::string::npos) << "cyan text expected:\n" << title;
 
-    tmux.run({"send-keys", "-t", "smoke", "Enter"});
+    tmux.run({"send-keys", "-t", "t", "Enter"});
     ASSERT_TRUE(tmux.wait_for("Enter your choice now?")) << tmux.capture();
     EXPECT_NE(tmux.capture().find("4. Do miscellaneous conversions."), std::string::npos);
 
-    tmux.run({"send-keys", "-t", "smoke", "5", "Enter"});
+    tmux.run({"send-keys", "-t", "t", "5", "Enter"});
     ASSERT_TRUE(tmux.wait_for("Press the enter key to exit...")) << tmux.capture();
 
-    tmux.run({"send-keys", "-t", "smoke", "Enter"});
+    tmux.run({"send-keys", "-t", "t", "Enter"});
     std::string status;
     for (int i = 0; i < 200 && status.empty(); ++i) {
         std::ifstream file(status_file);
@@ -88,9 +59,9 @@ TEST(TmuxSmoke, TitleMainMenuClosingScreen) {
     unlink(status_file);
     EXPECT_EQ(status, "0") << tmux.capture();
     // The closing screen scrolled by one line stays: the title on row 1, the prompt on row 23.
-    const PlainRun plain = tmux.run({"capture-pane", "-p", "-t", "smoke", "-S", "0", "-E", "0"});
+    const PlainRun plain = tmux.run({"capture-pane", "-p", "-t", "t", "-S", "0", "-E", "0"});
     EXPECT_NE(plain.output.find("Veldrano Program"), std::string::npos) << plain.output;
-    const PlainRun row23 = tmux.run({"capture-pane", "-p", "-t", "smoke", "-S", "22", "-E", "22"});
+    const PlainRun row23 = tmux.run({"capture-pane", "-p", "-t", "t", "-S", "22", "-E", "22"});
     EXPECT_NE(row23.output.find("Press the enter key to exit..."), std::string::npos)
         << tmux.capture();
 }

@@ -7,10 +7,13 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.hpp"
+#include "platform/size_notice.hpp"
 #include "support/emulated_terminal.hpp"
 #include "support/main_menu_picture.hpp"
+#include "support/picture_text.hpp"
 
 namespace veldrano::platform {
 namespace {
@@ -238,14 +241,15 @@ TEST_P(TerminalDisplayTest, CursorShapesAndVisibility) {
     p.cursor_shape = CursorShape::underline;
     display.show(p);
     expect_shows(t, p);
-    if (std::string(GetParam().term) != "linux") {
-        // libvterm follows the standard cursor-style sequence; the Linux console's own sizes it
-        // does not know.
+    // libvterm follows the standard cursor-style sequence (where the description has it); the
+    // Linux console's own sizes it does not know.
+    const bool shapes = !entry_.ss_underline.empty();
+    if (shapes) {
         EXPECT_EQ(t.cursor_shape(), EmulatedTerminal::Shape::underline);
     }
     p.cursor_shape = CursorShape::lower_half;
     display.show(p);
-    if (std::string(GetParam().term) != "linux") {
+    if (shapes) {
         EXPECT_EQ(t.cursor_shape(), EmulatedTerminal::Shape::block);
     }
     expect_shows(t, p);
@@ -276,8 +280,13 @@ TEST_P(TerminalDisplayTest, SmallTerminalShowsANoticeUntilAResizeMakesItFit) {
     display.show(p);
     std::string first = t.row_text(1);
     EXPECT_NE(first.find("at least 80 \xC3\x97 25"), std::string::npos) << first;
-    for (int row = 2; row <= 20; ++row)
-        EXPECT_EQ(t.row_text(row), std::string(70, ' '));
+    // The notice's lines, then nothing.
+    const std::vector<std::string> lines = size_notice_lines(70, 20, true);
+    for (int row = 1; row <= 20; ++row) {
+        std::string text = t.row_text(row);
+        text.erase(text.find_last_not_of(' ') + 1);
+        EXPECT_EQ(text, row <= int(lines.size()) ? lines[size_t(row - 1)] : "") << row;
+    }
     // Changes meanwhile are kept, not drawn.
     out.take();
     p.at(23, 33) = Cell{'7', 0x03};
@@ -328,6 +337,42 @@ TEST_P(TerminalDisplayTest, BellAndReset) {
     EXPECT_EQ(cell.background, -1);
     EXPECT_FALSE(cell.bold);
     EXPECT_FALSE(cell.blink);
+}
+
+// At the end the cursor stands at the start of the line below the last one the program wrote on
+// from the cursor's row, so that the shell's prompt does not land on the program's text.
+TEST_P(TerminalDisplayTest, TheEndLeavesTheCursorOnAFreshLine) {
+    struct Case {
+        const char* name;
+        int cursor_row, cursor_column;
+        int expected_row;  // column 1
+    };
+    Picture menu = main_menu_picture();
+    int last_written = 0;
+    for (int row = 1; row <= screen_rows; ++row)
+        if (!test::row_trimmed(menu, row).empty()) last_written = row;
+    ASSERT_LT(last_written, screen_rows);
+    const Case cases[] = {
+        {"after a prompt", menu.cursor_row, menu.cursor_column, last_written + 1},
+        {"above written rows", 2, 5, last_written + 1},
+        {"on a blank row below everything", last_written + 1, 7, last_written + 1},
+        {"at the start of a blank row", screen_rows, 1, screen_rows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedTerminal t(30, 80);
+        EmulatorOutput out(t, 30, 80);
+        Picture p = menu;
+        p.cursor_visible = true;
+        p.cursor_row = c.cursor_row;
+        p.cursor_column = c.cursor_column;
+        {
+            TerminalDisplay display(entry_, out, true);
+            display.show(p);
+        }
+        EXPECT_EQ(t.cursor_row(), c.expected_row);
+        EXPECT_EQ(t.cursor_column(), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDisplayTest,
@@ -388,6 +433,39 @@ TEST(Terminfo, TerminalsThatCannotBeDrawnOnSayWhy) {
         std::string why;
         EXPECT_FALSE(load_terminfo(c.term, -1, why).has_value()) << c.term;
         EXPECT_EQ(why, c.why);
+    }
+}
+
+// Cursor shapes only with the description's own Ss; at the end, back to the terminal's default
+// shape (Ss with 0), not Se's fixed steady block.
+TEST(TerminalDisplayCursorShape, OnlyTheDescriptionsSequencesAndTheDefaultShapeAtTheEnd) {
+    struct Case {
+        const char* term;
+        bool has_ss;
+    };
+    for (const Case& c : {Case{"xterm-256color", true}, Case{"tmux-256color", true},
+                          Case{"vt100", false}, Case{"screen-256color", false}}) {
+        SCOPED_TRACE(c.term);
+        EmulatedTerminal t(25, 80);
+        EmulatorOutput out(t, 25, 80);
+        TerminalDisplay display(load(c.term), out, false);
+        Picture p = main_menu_picture();
+        for (CursorShape shape : {CursorShape::underline, CursorShape::lower_half}) {
+            p.cursor_visible = true;
+            p.cursor_shape = shape;
+            display.show(p);
+        }
+        const std::string drawn = out.take();
+        const std::string reset = display.reset_sequence();
+        if (c.has_ss) {
+            EXPECT_NE(drawn.find("\x1b[4 q"), std::string::npos);
+            EXPECT_NE(drawn.find("\x1b[2 q"), std::string::npos);
+            EXPECT_NE(reset.find("\x1b[0 q"), std::string::npos) << reset;
+            EXPECT_EQ(reset.find("\x1b[2 q"), std::string::npos) << reset;
+        } else {
+            EXPECT_EQ(drawn.find(" q"), std::string::npos);
+            EXPECT_EQ(reset.find(" q"), std::string::npos) << reset;
+        }
     }
 }
 

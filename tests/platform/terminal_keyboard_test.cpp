@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +80,18 @@ TEST_F(TerminalKeyboardTest, DecodesTheTerminalsBytes) {
     EXPECT_EQ(next_key(keyboard), ch(3));  // Ctrl+C in raw mode: a character, not a signal
 }
 
+// Descriptions that give two keys the same string: the keyboard still starts and decodes (under
+// the sanitizers the decoding library's own leak for these is suppressed, not ours).
+TEST_F(TerminalKeyboardTest, TerminalTypesWithDuplicateKeyStrings) {
+    for (const char* term : {"cons25", "Eterm"}) {
+        SCOPED_TRACE(term);
+        TerminalKeyboard keyboard(slave_, term, true);
+        type("a\r");
+        EXPECT_EQ(next_key(keyboard), ch('a'));
+        EXPECT_EQ(next_key(keyboard), enter);
+    }
+}
+
 TEST_F(TerminalKeyboardTest, EscAloneArrivesAfterTheEscapeWait) {
     TerminalKeyboard keyboard(slave_, "xterm-256color", true);
     type("\x1B");
@@ -135,6 +149,37 @@ TEST_F(TerminalKeyboardTest, ASignalCallsTheWakeHandlerAndTheWaitGoesOn) {
     raise(SIGWINCH);
     EXPECT_EQ(next_key(keyboard), ch('k'));
     EXPECT_EQ(wakes, 1);
+}
+
+// While the screen cannot be shown the typed keys wait (Ctrl+C excepted); after the resize
+// that ends the hold they come in the order typed.
+TEST_F(TerminalKeyboardTest, KeysWaitWhileHeldAndComeAfterTheResize) {
+    TerminalKeyboard keyboard(slave_, "xterm-256color", true);
+    std::atomic<bool> small{true};
+    keyboard.set_hold([&] { return small.load(); });
+    keyboard.set_wake_handler([] { signal_flags().resized = false; });
+    type("ab\r");
+    await_bytes();
+    EXPECT_FALSE(keyboard.key_waiting());
+    std::thread resize([&] {
+        usleep(50'000);
+        small = false;
+        kill(getpid(), SIGWINCH);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(next_key(keyboard), ch('a'));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+    resize.join();
+    EXPECT_EQ(next_key(keyboard), ch('b'));
+    EXPECT_EQ(next_key(keyboard), enter);
+
+    small = true;
+    type("x\x03y");
+    EXPECT_EQ(next_key(keyboard), ch(3));  // Ctrl+C still breaks
+    EXPECT_FALSE(keyboard.key_waiting());
+    small = false;
+    EXPECT_EQ(next_key(keyboard), ch('x'));
+    EXPECT_EQ(next_key(keyboard), ch('y'));
 }
 
 TEST_F(TerminalKeyboardTest, HangUpIsTheEndOfInputAfterTheLastKey) {

@@ -137,6 +137,15 @@ class ProgramUnderPty {
         return ending;
     }
 
+    // Waits up to 5 s for the end without reading the output (so that the program's writes stay
+    // blocked); then reads what there is. Whether it ended in time.
+    bool wait_end_unread(Ending& ending) {
+        pollfd p{report_, POLLIN, 0};
+        if (poll(&p, 1, 5000) != 1) return false;
+        ending = wait_end();
+        return true;
+    }
+
     void pump() {
         char buffer[4096];
         ssize_t n;
@@ -301,6 +310,28 @@ TEST(TerminalRestore, TerminatingSignals) {
         start(program);
         kill(program.pid(), s);
         Ending ending = program.wait_end();
+        EXPECT_TRUE(ending.signalled);
+        EXPECT_EQ(ending.code, s);
+        expect_restored(program);
+    }
+}
+
+// A terminal whose output nobody reads: the program's writes block. Each terminating signal (and
+// the break, which cannot be shown there) still ends it within 5 s, with the terminal given back.
+TEST(TerminalRestore, SignalsWhileTheOutputIsNotRead) {
+    for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+        SCOPED_TRACE(strsignal(s));
+        ProgramUnderPty program;
+        start(program);
+        // Every resize redraws the whole screen; far more screens than the terminal buffers.
+        for (int i = 0; i < 300; ++i) {
+            kill(program.pid(), SIGWINCH);
+            usleep(1000);
+        }
+        usleep(200'000);
+        kill(program.pid(), s);
+        Ending ending;
+        ASSERT_TRUE(program.wait_end_unread(ending)) << "still running after 5 s";
         EXPECT_TRUE(ending.signalled);
         EXPECT_EQ(ending.code, s);
         expect_restored(program);

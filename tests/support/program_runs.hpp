@@ -65,6 +65,8 @@ class PtySession {
 
     // Sends bytes to the program as typed keys ("\r" is Enter, "\x1b[D" Left on xterm).
     void type(std::string_view bytes);
+    // Gives the terminal a new size (the program gets SIGWINCH), the emulator too.
+    void resize(int rows, int columns);
 
     // Reads the output into the terminal until the condition holds (checked after every read)
     // and then until the output has been quiet for a moment, so that a frame is complete.

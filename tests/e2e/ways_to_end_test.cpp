@@ -1,0 +1,251 @@
+// The real program ended every way its surroundings can end it: a closed standard stream, a
+// reader that has gone, a full disk, a terminating signal while its output is blocked. Each way
+// must end within 5 s, with its exit status (or signal) and its word on standard error.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace veldrano {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto limit = std::chrono::seconds(5);
+
+enum class Input {
+    closed,
+    keys,     // the case's keys, then the end of input
+    endless,  // "3" and Enter over and over: screens without end
+};
+enum class Output {
+    closed,
+    read,         // a pipe the test reads after the end
+    reader_gone,  // a pipe whose reading end is closed before the start
+    full,         // /dev/full
+    unread,       // a pipe nobody reads: the program's writes block once it is full
+};
+
+struct Way {
+    const char* name;
+    Input input;
+    std::string keys;
+    Output output;
+    bool errors_closed;
+    int signal;  // sent once the output is blocked; 0 for none
+    // How it must end: the exit status, or (signalled) the signal.
+    bool signalled;
+    int code;
+    std::string errors;  // standard error, exactly
+};
+
+const std::string write_error = "veldrano: write error: No space left on device\n";
+
+// The endless keys as a file: more lines than the program can answer before its output blocks.
+// Made once for the test program, removed at its end.
+class EndlessKeys {
+  public:
+    EndlessKeys() {
+        char name[] = "/tmp/veldrano-endless-XXXXXX";
+        const int fd = mkstemp(name);
+        std::string lines;
+        for (int i = 0; i < 200'000; ++i)
+            lines += "3\n";
+        EXPECT_EQ(write(fd, lines.data(), lines.size()), ssize_t(lines.size()));
+        close(fd);
+        path_ = name;
+    }
+    ~EndlessKeys() { unlink(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+const std::string& endless_keys_file() {
+    static const EndlessKeys keys;
+    return keys.path();
+}
+
+struct Ended {
+    std::optional<int> wait_status;  // none: still running at the limit (then killed)
+    Clock::duration took{};
+    std::string output;
+    std::string errors;
+};
+
+std::string read_all(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    return text;
+}
+
+// Waits (up to the limit) until the pipe is nearly full (a pipe fills by pages, not to the last
+// byte) and has taken nothing more for 200 ms: the writer is blocked.
+bool wait_until_full(int read_end) {
+    const int capacity = fcntl(read_end, F_GETPIPE_SZ);
+    const auto deadline = Clock::now() + limit;
+    int last = -1;
+    int still = 0;
+    while (Clock::now() < deadline) {
+        int held = 0;
+        if (ioctl(read_end, FIONREAD, &held) != 0) return false;
+        still = held == last ? still + 1 : 0;
+        last = held;
+        if (held >= capacity / 2 && still >= 20) return true;
+        poll(nullptr, 0, 10);
+    }
+    return false;
+}
+
+Ended run(const Way& way) {
+    std::string keys_path;
+    if (way.input == Input::keys) {
+        char name[] = "/tmp/veldrano-keys-XXXXXX";
+        const int fd = mkstemp(name);
+        EXPECT_EQ(write(fd, way.keys.data(), way.keys.size()), ssize_t(way.keys.size()));
+        close(fd);
+        keys_path = name;
+    } else if (way.input == Input::endless) {
+        keys_path = endless_keys_file();
+    }
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    const bool out_pipe = way.output == Output::read || way.output == Output::reader_gone ||
+                          way.output == Output::unread;
+    if (out_pipe) {
+        EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    }
+    if (!way.errors_closed) {
+        EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+    }
+    if (way.output == Output::reader_gone) {
+        close(out[0]);
+        out[0] = -1;
+    }
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        signal(SIGPIPE, SIG_DFL);
+        if (keys_path.empty()) {
+            close(0);
+        } else {
+            const int fd = open(keys_path.c_str(), O_RDONLY);
+            dup2(fd, 0);
+            close(fd);
+        }
+        if (way.output == Output::closed) {
+            close(1);
+        } else if (way.output == Output::full) {
+            const int fd = open("/dev/full", O_WRONLY);
+            dup2(fd, 1);
+            close(fd);
+        } else {
+            dup2(out[1], 1);
+        }
+        if (way.errors_closed) {
+            close(2);
+        } else {
+            dup2(err[1], 2);
+        }
+        setenv("LC_ALL", "C.UTF-8", 1);
+        execl(VELDRANO_BINARY, VELDRANO_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (out[1] >= 0) close(out[1]);
+    if (err[1] >= 0) close(err[1]);
+
+    Ended ended;
+    Clock::time_point start = Clock::now();
+    if (way.signal != 0) {
+        EXPECT_TRUE(wait_until_full(out[0])) << "the output never blocked";
+        start = Clock::now();
+        kill(pid, way.signal);
+    }
+    // Standard output is read only after the end (or not at all), so that it can block.
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            ended.wait_status = status;
+            break;
+        }
+        if (Clock::now() - start > limit) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        poll(nullptr, 0, 10);
+    }
+    ended.took = Clock::now() - start;
+    if (way.output == Output::read) ended.output = read_all(out[0]);
+    if (err[0] >= 0) ended.errors = read_all(err[0]);
+    for (int fd : {out[0], err[0]})
+        if (fd >= 0) close(fd);
+    if (way.input == Input::keys) unlink(keys_path.c_str());
+    return ended;
+}
+
+TEST(WaysToEnd, EachEndsInTimeWithItsStatusAndWord) {
+    const Way ways[] = {
+        // Standard input closed: the end of input at the title screen.
+        {"closed input", Input::closed, "", Output::read, false, 0, false, 0, ""},
+        {"input, output and errors closed", Input::closed, "", Output::closed, true, 0, false, 0,
+         ""},
+        // A reader that has gone ends the program quietly, as a failed write.
+        {"reader gone", Input::endless, "", Output::reader_gone, false, 0, false, 1, ""},
+        {"full disk", Input::endless, "", Output::full, false, 0, false, 1, write_error},
+        // A short run to its normal end: still a failure, not a silent success.
+        {"full disk, run to the end", Input::keys, "\n3\n1\n1\n1\n\n", Output::full, false, 0,
+         false, 1, write_error},
+        {"SIGTERM while blocked", Input::endless, "", Output::unread, false, SIGTERM, true, SIGTERM,
+         ""},
+        {"SIGHUP while blocked", Input::endless, "", Output::unread, false, SIGHUP, true, SIGHUP,
+         ""},
+        {"SIGQUIT while blocked", Input::endless, "", Output::unread, false, SIGQUIT, true, SIGQUIT,
+         ""},
+        // The break cannot be shown on an output that takes nothing: it ends the program.
+        {"SIGINT while blocked", Input::endless, "", Output::unread, false, SIGINT, true, SIGINT,
+         ""},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const Ended ended = run(way);
+        if (!ended.wait_status) {
+            ADD_FAILURE() << "still running after 5 s";
+            continue;
+        }
+        const int status = *ended.wait_status;
+        if (way.signalled) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == way.code)
+                << "exit status " << WEXITSTATUS(status) << ", signal " << WTERMSIG(status);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == way.code)
+                << "exit status " << WEXITSTATUS(status) << ", signal " << WTERMSIG(status);
+        }
+        EXPECT_EQ(ended.errors, way.errors);
+        EXPECT_LT(ended.took, limit);
+        if (way.output == Output::read) {
+            EXPECT_NE(ended.output.find("Press the enter key to continue..."), std::string::npos)
+                << ended.output;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace veldrano

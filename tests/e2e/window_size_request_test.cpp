@@ -1,0 +1,88 @@
+// A terminal of 80 × 24 (the usual default) is asked for the 25th row where it answers the
+// size report, and gets its size back at the end; one that does not answer is asked nothing and
+// shows the notice. The test plays the terminal: it answers, and resizes the pseudo-terminal as
+// a terminal emulator would.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/window_size_request.hpp"
+#include "support/program_runs.hpp"
+
+namespace veldrano {
+namespace {
+
+using test::PtySession;
+
+const std::string size_report = "\x1b[18t";
+
+// Reads the program's output until it holds the bytes (at most 5 s).
+bool wait_output(PtySession& session, const std::string& bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (session.output().find(bytes) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        session.wait_quiet(test::Duration{20}, test::Duration{50});
+    }
+    return true;
+}
+
+TEST(WindowSizeRequest, AnAnsweringTerminalGrowsToTheScreenAndShrinksBackAtTheEnd) {
+    PtySession session(test::veldrano_program(), 24, 80);
+    ASSERT_TRUE(wait_output(session, size_report)) << session.output();
+    session.type("\x1b[8;24;80t");
+    ASSERT_TRUE(wait_output(session, "\x1b[8;25;80t")) << session.output();
+    session.resize(25, 80);
+    ASSERT_TRUE(session.wait_for("Press the enter key to continue...")) << session.output();
+    session.type("\r");
+    ASSERT_TRUE(session.wait_for("Enter your choice now?"));
+    session.type("9\r");
+    ASSERT_TRUE(session.wait_for("Press the enter key to exit..."));
+    session.type("\r");
+    EXPECT_EQ(session.wait_exit(), 0);
+    const std::string& out = session.output();
+    EXPECT_GT(out.rfind("\x1b[8;24;80t"), out.rfind("\x1b[8;25;80t"))
+        << "the size was not given back";
+}
+
+TEST(WindowSizeRequest, ASilentTerminalIsAskedNothingAndShowsTheNotice) {
+    PtySession session(test::veldrano_program(), 24, 80);
+    ASSERT_TRUE(wait_output(session, size_report)) << session.output();
+    // A key typed while the answer is awaited is not lost: it waits with the notice.
+    session.type("\r");
+    ASSERT_TRUE(session.wait_for("at least 80")) << session.output();
+    EXPECT_EQ(session.output().find("\x1b[8;"), std::string::npos);
+    session.resize(25, 80);
+    ASSERT_TRUE(session.wait_for("Enter your choice now?")) << session.output();
+}
+
+TEST(WindowSizeRequest, FindsTheAnswerAmongTypedBytes) {
+    struct Case {
+        std::string bytes;
+        bool found;
+        int rows, columns;
+        std::string rest;
+    };
+    const Case cases[] = {
+        {"\x1b[8;24;80t", true, 24, 80, ""},
+        {"a\x1b[8;50;132tb", true, 50, 132, "ab"},
+        {"\x1b[8;24;80", false, 0, 0, ""},     // not complete yet
+        {"\x1b[8;;80t", false, 0, 0, ""},      // no rows
+        {"\x1b[4;600;800t", false, 0, 0, ""},  // the size in pixels: not the answer
+        {"\x1b[8;2x\x1b[8;3;4t", true, 3, 4, "\x1b[8;2x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::string rest;
+        const auto size = platform::find_size_answer(c.bytes, rest);
+        ASSERT_EQ(size.has_value(), c.found);
+        if (!size) continue;
+        EXPECT_EQ(size->rows, c.rows);
+        EXPECT_EQ(size->columns, c.columns);
+        EXPECT_EQ(rest, c.rest);
+    }
+}
+
+}  // namespace
+}  // namespace veldrano
