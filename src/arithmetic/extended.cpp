@@ -8,6 +8,7 @@
 #include <bit>
 #include <utility>
 
+#include "arithmetic/square_root_approximation.hpp"
 #include "arithmetic/wide_integer.hpp"
 
 namespace veldrano {

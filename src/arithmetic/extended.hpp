@@ -9,14 +9,9 @@
 #include <cstdint>
 
 #include "arithmetic/run_time_error.hpp"
-
-#if !defined(__SIZEOF_INT128__)
-#error "Extended needs unsigned __int128 (GCC or Clang on a 64-bit target)"
-#endif
+#include "arithmetic/wide_integer.hpp"
 
 namespace veldrano {
-
-using uint128 = unsigned __int128;
 
 class Extended {
   public:
