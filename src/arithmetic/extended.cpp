@@ -27,8 +27,7 @@ constexpr int32_t pack_offset = 127;
     throw RunTimeError(code);
 }
 
-// An operand's magnitude as significand × 2^(exponent − bias − 63). A biased exponent of 0 (a
-// subnormal number) has the weight of exponent 1.
+// An operand's magnitude as significand × 2^(exponent − bias − 63).
 struct Unpacked {
     bool negative;
     int32_t exponent;
@@ -36,8 +35,7 @@ struct Unpacked {
 };
 
 Unpacked unpack(Extended x) {
-    const int biased = x.biased_exponent();
-    return {x.negative(), biased == 0 ? 1 : biased, x.significand()};
+    return {x.negative(), x.scale_exponent(), x.significand()};
 }
 
 // Operands with the reserved exponent (infinities, NaNs) never arise from the system's formulas;

@@ -34,6 +34,9 @@ class Extended {
     constexpr uint16_t sign_exponent() const { return sign_exponent_; }
     constexpr bool negative() const { return (sign_exponent_ & 0x8000) != 0; }
     constexpr int biased_exponent() const { return sign_exponent_ & 0x7FFF; }
+    // The exponent that weighs the significand, 2^(e − exponent_bias − 63): the biased exponent,
+    // but 1 for the biased exponent 0 of zeros and subnormal numbers.
+    constexpr int scale_exponent() const { return biased_exponent() == 0 ? 1 : biased_exponent(); }
     constexpr uint64_t significand() const { return significand_; }
     constexpr bool is_zero() const { return significand_ == 0; }
     constexpr Extended operator-() const {

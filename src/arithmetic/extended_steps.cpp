@@ -189,9 +189,8 @@ Extended scaled_log2(Extended y, Extended x) {
     const SignedWide log = log2_of(x);
     const bool negative = y.negative() != log.negative;
     if (log.magnitude.sig == 0) return negative ? -Extended{} : Extended{};
-    const int32_t y_exponent = y.biased_exponent() == 0 ? 1 : y.biased_exponent();
     const fixed::Product192 product = fixed::multiply_64_by_128(y.significand(), log.magnitude.sig);
-    return round_pack(negative, y_exponent + log.magnitude.exp + 128, product.high,
+    return round_pack(negative, y.scale_exponent() + log.magnitude.exp + 128, product.high,
                       product.low_nonzero || !log.exact);
 }
 
