@@ -102,19 +102,6 @@ constexpr auto powers_of_ten = [] {
     return powers;
 }();
 
-// A nonzero whole number below 2^64, exactly.
-Extended exact(uint64_t whole) {
-    const int shift = std::countl_zero(whole);
-    return Extended::from_bits(static_cast<uint16_t>(Extended::exponent_bias + 63 - shift),
-                               whole << shift);
-}
-
-// x ≥ limit for two positive normal values: their bit patterns order like their values.
-bool at_or_above(Extended x, Extended limit) {
-    return x.sign_exponent() != limit.sign_exponent() ? x.sign_exponent() > limit.sign_exponent()
-                                                      : x.significand() >= limit.significand();
-}
-
 // The decimal form; blanks inside it are ignored.
 Reading read_decimal(Cursor& in) {
     const bool negative = in.take_sign();
@@ -203,8 +190,10 @@ Reading read_decimal(Cursor& in) {
     if (e < smallest_exponent) e = smallest_exponent;
     if (e > largest_exponent) e = largest_exponent;
 
-    const Extended x = scale_by_power_of_ten(exact(significand), static_cast<int>(e));
-    if (at_or_above(x, double_limit)) {
+    // significand < 10^18, so it converts exactly.
+    const Extended x = scale_by_power_of_ten(
+        Extended::from_integer(static_cast<int64_t>(significand)), static_cast<int>(e));
+    if (compare(x, double_limit) != Ordering::less) {
         reading.too_large = true;
         return reading;
     }
