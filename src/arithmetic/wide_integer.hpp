@@ -249,21 +249,6 @@ constexpr U shift_right_jam(U x, int64_t count) {
     return (x >> count) | static_cast<U>(lost != 0);
 }
 
-// shift_right_jam(significand · 2^63, count) for a 64-bit significand, without branches: the
-// additions of the extended arithmetic align operands this way, and with random operands any
-// test on the distance would be a coin toss. Up to a count of 63 nothing is lost; from 64 on
-// the low half takes the significand's top bits and the jam; any count from 127 on leaves only
-// the jam of a nonzero significand, as 127 does.
-constexpr uint128 align_right_jam(uint64_t significand, int64_t count) {
-    const auto distance = static_cast<uint64_t>(count < 127 ? count : 127);
-    const uint64_t within = distance & 63;
-    const uint64_t upper = (significand >> 1) >> within;  // the top bits, shifted by `within`
-    const uint64_t lower = significand << (63 - within);  // the bits that leave the top part
-    const uint64_t far = 0 - (distance >> 6);             // all ones for a count of 64 or more
-    const uint64_t jam = lower != 0 ? 1 : 0;
-    return (uint128{upper & ~far} << 64) | uint128{(lower & ~far) | ((upper | jam) & far)};
-}
-
 // 64 × 64 → 128, exact.
 template <Unsigned128 U = uint128>
 constexpr U multiply(uint64_t a, uint64_t b) {

@@ -49,24 +49,6 @@ TEST(WideInteger, ShiftRightJamKeepsLostBitsAsBitZero) {
     }
 }
 
-TEST(WideInteger, AlignRightJamIsAShiftRightJamOfTheSignificandAtBit126) {
-    std::vector<uint64_t> significands = {
-        1, 2, 3, uint64_t{1} << 63, (uint64_t{1} << 63) | 1, ~uint64_t{0}, ~uint64_t{0} - 1};
-    std::mt19937_64 random(17);
-    for (int i = 0; i < 2000; ++i) {
-        // Random significands, and ones with only a few low bits, which a far shift drops.
-        significands.push_back(random() | (uint64_t{1} << 63));
-        significands.push_back(random() >> (random() % 64));
-    }
-    for (uint64_t significand : significands) {
-        for (int64_t count = 0; count <= 200; ++count) {
-            ASSERT_TRUE(align_right_jam(significand, count) ==
-                        shift_right_jam(uint128{significand} << 63, count))
-                << significand << " shifted by " << count;
-        }
-    }
-}
-
 TEST(WideInteger, DivisionMatchesItsDefinition) {
     std::mt19937_64 random(7);
     for (int i = 0; i < 100000; ++i) {
