@@ -1,4 +1,11 @@
 #pragma once
+// src/arithmetic: the calculator's arithmetic, which includes nothing else of the program. Here:
+// Extended and its basic operations (extended.cpp), the integer primitives and the 128-bit type
+// under them (wide_integer.hpp, square_root_approximation.hpp), the wide fixed point and the
+// once-rounded steps (fixed_point.hpp, extended_steps.*) of power, sine, cosine and tangent
+// (extended_functions.cpp), the powers of ten (power_table.*), the number text and the number
+// reading (number_text.*, scan.*), and the run-time error codes (run_time_error.*).
+//
 // Extended: the 80-bit double-extended format in software. Sign, 15-bit exponent with bias 16383,
 // 64-bit significand with an explicit integer bit. Every operation rounds to nearest, ties to even,
 // to a 64-bit significand; underflow is gradual; overflow, division by zero and invalid operations
