@@ -289,7 +289,6 @@ constexpr Division divide_portable(uint64_t high, uint64_t low, uint64_t divisor
 }
 
 #if defined(__x86_64__)
-inline constexpr bool has_hardware_divide = true;
 // One hardware divide; the generic 128-bit division would call a library routine.
 inline Division divide_hardware(uint64_t high, uint64_t low, uint64_t divisor) {
     uint64_t quotient;
@@ -300,8 +299,6 @@ inline Division divide_hardware(uint64_t high, uint64_t low, uint64_t divisor) {
             : "cc");
     return {quotient, remainder};
 }
-#else
-inline constexpr bool has_hardware_divide = false;
 #endif
 
 // The compiler's type divides in hardware on x86-64 and through its own division elsewhere; the
