@@ -7,7 +7,7 @@
 #include <exception>
 #include <string_view>
 
-#include "calc/families.hpp"
+#include "calc/menus.hpp"
 #include "console/console.hpp"
 #include "flow/program.hpp"
 #include "platform/select.hpp"
@@ -52,10 +52,8 @@ int print(std::string_view text) {
 int run_calculator_on_platform() {
     veldrano::platform::Platform platform = veldrano::platform::open_platform();
     veldrano::Console console(*platform.display, *platform.keyboard, platform.closing_wait);
-    const veldrano::Families families{veldrano::figure_menu, veldrano::geometry_menu,
-                                      veldrano::math_menu, veldrano::conversions_menu};
     return console.run(
-        [&families](veldrano::Console& c) { veldrano::run_calculator(c, families); });
+        [](veldrano::Console& c) { veldrano::run_calculator(c, veldrano::menus::main); });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 namespace veldrano::menus {
 
+extern const Menu main;          // "1" to "4": the four menus below
 extern const Menu figure;        // "2" volumes, "1" areas
 extern const Menu volume_shape;  // "1" to "6"
 extern const Menu area_shape;    // "1" to "10"

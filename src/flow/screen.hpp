@@ -2,7 +2,8 @@
 // Menus and calculation screens as data, and the two routines that run them.
 //
 // A menu: its positioned lines, a prompt into a text, and its choices in the order they are
-// tested; an entry equal to none of them returns to the main menu at once.
+// tested; an entry equal to none of them ends the menu at once (a family's menu returns to the
+// main menu, the main menu leads to the closing screen).
 // A screen: clear_screen, draw_header, its first lines, its prompts into doubles, its formula
 // (announced with begin_formula), its result line and return_prompt.
 
@@ -103,7 +104,9 @@ struct Menu {
 // The choice whose text equals the entry byte for byte, or nullptr.
 const Choice* find_choice(const Menu& menu, std::string_view entry);
 
-void run_menu(Console& console, Variables& variables, const Menu& menu);
+// Clears, draws the template and the menu, asks, and runs where the entry leads. Returns whether
+// the entry matched one of the choices.
+bool run_menu(Console& console, Variables& variables, const Menu& menu);
 void run_screen(Console& console, Variables& variables, const Screen& screen);
 
 // The result line from its position: every piece with stay, the last with newline.

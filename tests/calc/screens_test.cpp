@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "arithmetic/number_text.hpp"
-#include "calc/families.hpp"
 #include "calc/math.hpp"
+#include "calc/menus.hpp"
 #include "console/console.hpp"
 #include "console/platform.hpp"
 #include "support/picture_text.hpp"
@@ -18,13 +18,13 @@
 namespace veldrano {
 namespace {
 
-// What the program does around a family's entry: PI as the main menu sets it, then the family,
+// What the program does around a family's menu: PI as the main menu sets it, then the menu,
 // then a mark on row 1 that shows that the family came back.
-template <void (*family)(Console&, Variables&)>
+template <const Menu& family>
 void run_family(Console& console) {
     Variables variables;
     variables.PI = 3.1415927f;
-    family(console, variables);
+    run_menu(console, variables, family);
     console.move_cursor(1, 1);
     console.show_text("BACK", Ending::newline);
 }
@@ -81,7 +81,7 @@ void expect_lines(const Picture& picture, const std::vector<Placement>& lines) {
 
 TEST(FigureMenu, ShowsItsChoicesAndItsPrompt) {
     // The input ends while the menu waits: the picture is the menu.
-    const Outcome r = run(run_family<figure_menu>, {});
+    const Outcome r = run(run_family<menus::figure>, {});
     expect_lines(r.picture, {
                                 {13, 10, "Please choose one of the choices below..."},
                                 {15, 10, "1. Calculate the area of a figure."},
@@ -92,10 +92,10 @@ TEST(FigureMenu, ShowsItsChoicesAndItsPrompt) {
 }
 
 TEST(FigureMenu, TwoLeadsToVolumesAndOneToAreas) {
-    const Outcome volumes = run(run_family<figure_menu>, {"2"});
+    const Outcome volumes = run(run_family<menus::figure>, {"2"});
     EXPECT_EQ(at(volumes.picture, 13, 10), "Choose one shape...");
     EXPECT_EQ(at(volumes.picture, 15, 13), "1. Cube");
-    const Outcome areas = run(run_family<figure_menu>, {"1"});
+    const Outcome areas = run(run_family<menus::figure>, {"1"});
     EXPECT_EQ(at(areas.picture, 13, 10), "Choose one shape...");
     EXPECT_EQ(at(areas.picture, 15, 13).substr(0, 9), "1. Circle");
 }
@@ -103,12 +103,12 @@ TEST(FigureMenu, TwoLeadsToVolumesAndOneToAreas) {
 TEST(FigureMenu, AnyOtherEntryComesBackAtOnce) {
     for (const char* entry : {"3", "0", "12", ""}) {
         SCOPED_TRACE(entry);
-        EXPECT_TRUE(came_back(run(run_family<figure_menu>, {entry}).picture));
+        EXPECT_TRUE(came_back(run(run_family<menus::figure>, {entry}).picture));
     }
 }
 
 TEST(VolumeShapeMenu, ShowsItsShapes) {
-    const Outcome r = run(run_family<figure_menu>, {"2"});
+    const Outcome r = run(run_family<menus::figure>, {"2"});
     expect_lines(r.picture, {
                                 {13, 10, "Choose one shape..."},
                                 {15, 13, "1. Cube"},
@@ -124,12 +124,12 @@ TEST(VolumeShapeMenu, ShowsItsShapes) {
 TEST(VolumeShapeMenu, UnmatchedEntriesComeBackAtOnce) {
     for (const char* entry : {"7", "0", "06", ""}) {
         SCOPED_TRACE(entry);
-        EXPECT_TRUE(came_back(run(run_family<figure_menu>, {"2", entry}).picture));
+        EXPECT_TRUE(came_back(run(run_family<menus::figure>, {"2", entry}).picture));
     }
 }
 
 TEST(AreaShapeMenu, ShowsTwoColumnsWithThePointsInColumn48) {
-    const Outcome r = run(run_family<figure_menu>, {"1"});
+    const Outcome r = run(run_family<menus::figure>, {"1"});
     expect_lines(r.picture, {
                                 {13, 10, "Choose one shape..."},
                                 {15, 13, "1. Circle"},
@@ -149,16 +149,16 @@ TEST(AreaShapeMenu, ShowsTwoColumnsWithThePointsInColumn48) {
 }
 
 TEST(AreaShapeMenu, TenIsTheSphereAndNearMissesComeBack) {
-    const Outcome sphere = run(run_family<figure_menu>, {"1", "10"});
+    const Outcome sphere = run(run_family<menus::figure>, {"1", "10"});
     EXPECT_EQ(test::text_at(sphere.picture, 13, 10, 34), "What is the radius of the sphere? ");
     for (const char* entry : {"11", "0", "010", "1 0", ""}) {
         SCOPED_TRACE(entry);
-        EXPECT_TRUE(came_back(run(run_family<figure_menu>, {"1", entry}).picture));
+        EXPECT_TRUE(came_back(run(run_family<menus::figure>, {"1", entry}).picture));
     }
 }
 
 TEST(VolumeScreens, ShowTheResultAfterTheLabelAndWaitOnRow24) {
-    const Outcome r = run(run_family<figure_menu>, {"2", "3", "1", "1"});
+    const Outcome r = run(run_family<menus::figure>, {"2", "3", "1", "1"});
     expect_lines(r.picture, {
                                 {13, 10, "What is the radius of the base of the cylinder? 1"},
                                 {14, 10, "What is the height of the cylinder? 1"},
@@ -169,12 +169,12 @@ TEST(VolumeScreens, ShowTheResultAfterTheLabelAndWaitOnRow24) {
 }
 
 TEST(VolumeScreens, ComeBackAfterTheReturnPrompt) {
-    const Outcome r = run(run_family<figure_menu>, {"2", "1", "3", ""});
+    const Outcome r = run(run_family<menus::figure>, {"2", "1", "3", ""});
     EXPECT_TRUE(came_back(r.picture));
 }
 
 TEST(VolumeScreens, OverflowStopsBeforeTheResultLine) {
-    const Outcome r = run(run_family<figure_menu>, {"2", "1", "1e103"});
+    const Outcome r = run(run_family<menus::figure>, {"2", "1", "1e103"});
     EXPECT_EQ(r.status, 6);
     EXPECT_EQ(at(r.picture, 13, 10), "What is the length of one of the edges of the cube? 1e103");
     for (int row = 1; row <= 25; ++row) {
@@ -185,13 +185,13 @@ TEST(VolumeScreens, OverflowStopsBeforeTheResultLine) {
 }
 
 TEST(AreaScreens, OverflowStopsBeforeTheResultLine) {
-    const Outcome r = run(run_family<figure_menu>, {"1", "7", "2e154"});
+    const Outcome r = run(run_family<menus::figure>, {"1", "7", "2e154"});
     EXPECT_EQ(r.status, 6);
     EXPECT_EQ(row_text(r.picture, 15).substr(0, 8), "Overflow");
 }
 
 TEST(GeometryMenu, ShowsItsOptionsAndDispatchesInOrder) {
-    const Outcome r = run(run_family<geometry_menu>, {});
+    const Outcome r = run(run_family<menus::geometry>, {});
     expect_lines(r.picture,
                  {
                      {13, 10, "You have chosen to make miscellaneous computations."},
@@ -206,17 +206,17 @@ TEST(GeometryMenu, ShowsItsOptionsAndDispatchesInOrder) {
                  });
     for (const char* entry : {"7", "0", "01", ""}) {
         SCOPED_TRACE(entry);
-        EXPECT_TRUE(came_back(run(run_family<geometry_menu>, {entry}).picture));
+        EXPECT_TRUE(came_back(run(run_family<menus::geometry>, {entry}).picture));
     }
 }
 
 TEST(GeometryScreens, HypotenuseShowsSevenDigits) {
-    const Outcome r = run(run_family<geometry_menu>, {"2", "1", "1"});
+    const Outcome r = run(run_family<menus::geometry>, {"2", "1", "1"});
     EXPECT_EQ(at(r.picture, 16, 10), "The hypotenuse of the right triangle is 1.414214");
 }
 
 TEST(GeometryScreens, PythagoreanTripleAsksBelowItsFirstLine) {
-    const Outcome yes = run(run_family<geometry_menu>, {"3", "3", "4", "5"});
+    const Outcome yes = run(run_family<menus::geometry>, {"3", "3", "4", "5"});
     expect_lines(yes.picture,
                  {
                      {13, 10, "Please give the numbers in order of least to greatest."},
@@ -225,18 +225,18 @@ TEST(GeometryScreens, PythagoreanTripleAsksBelowItsFirstLine) {
                      {17, 10, "What is the third number? 5"},
                      {19, 10, "They make up a Pythagorean triple."},
                  });
-    const Outcome no = run(run_family<geometry_menu>, {"3", "5", "4", "3"});
+    const Outcome no = run(run_family<menus::geometry>, {"3", "5", "4", "3"});
     EXPECT_EQ(at(no.picture, 19, 10), "They do not make up a Pythagorean triple.");
 }
 
 TEST(GeometryScreens, HypotenuseTooLargeForASingleStops) {
-    const Outcome r = run(run_family<geometry_menu>, {"2", "3e38", "3e38"});
+    const Outcome r = run(run_family<menus::geometry>, {"2", "3e38", "3e38"});
     EXPECT_EQ(r.status, 6);
     EXPECT_EQ(row_text(r.picture, 16).substr(0, 8), "Overflow");
 }
 
 TEST(MathMenu, ShowsItsComputationsAndTheTrigonometryMenu) {
-    const Outcome r = run(run_family<math_menu>, {});
+    const Outcome r = run(run_family<menus::math>, {});
     expect_lines(r.picture, {
                                 {13, 10, "What kind of computation would you like to do?"},
                                 {15, 10, "1. Addition"},
@@ -248,7 +248,7 @@ TEST(MathMenu, ShowsItsComputationsAndTheTrigonometryMenu) {
                                 {21, 10, "7. Sine, Cosine, and Tangent"},
                                 {23, 10, "Which one do you choose? "},
                             });
-    const Outcome trig = run(run_family<math_menu>, {"7"});
+    const Outcome trig = run(run_family<menus::math>, {"7"});
     expect_lines(trig.picture, {
                                    {13, 10, "What do you want to solve?"},
                                    {15, 10, "1. Sine"},
@@ -259,18 +259,18 @@ TEST(MathMenu, ShowsItsComputationsAndTheTrigonometryMenu) {
     for (const std::vector<std::string>& entries :
          std::vector<std::vector<std::string>>{{"8"}, {"0"}, {"07"}, {""}, {"7", "4"}, {"7", ""}}) {
         SCOPED_TRACE(entries.back());
-        EXPECT_TRUE(came_back(run(run_family<math_menu>, entries).picture));
+        EXPECT_TRUE(came_back(run(run_family<menus::math>, entries).picture));
     }
 }
 
 TEST(MathScreens, OperationsStartAtColumn9) {
-    const Outcome r = run(run_family<math_menu>, {"4", "6", "3"});
+    const Outcome r = run(run_family<menus::math>, {"4", "6", "3"});
     expect_lines(r.picture, {
                                 {13, 10, "What is the divisor? 6"},
                                 {14, 10, "What is the dividend? 3"},
                                 {16, 9, " 6 / 3 = 2"},
                             });
-    const Outcome sine = run(run_family<math_menu>, {"7", "1", "30"});
+    const Outcome sine = run(run_family<menus::math>, {"7", "1", "30"});
     EXPECT_EQ(at(sine.picture, 15, 10), "The sine of a 30 \xF8 angle is .5000000126183913");
 }
 
@@ -281,7 +281,7 @@ TEST(MathScreens, AWideDivisionLineMovesItsResultToRow17) {
     const std::string quotient(number_text(division(a, b)).view());
     ASSERT_EQ(quotient.size(), 24u);
     const Outcome r =
-        run(run_family<math_menu>, {"4", "1.234567890123457e150", "9.876543210987654e-150"});
+        run(run_family<menus::math>, {"4", "1.234567890123457e150", "9.876543210987654e-150"});
     const std::string operands =
         std::string(number_text(a).view()) + "/" + std::string(number_text(b).view()) + "=";
     ASSERT_EQ(operands.size(), 50u);  // columns 9 to 58
@@ -305,14 +305,14 @@ TEST(MathScreens, DivisionByZeroAndBadRootsStopWithTheirCodes) {
     };
     for (const Stop& stop : stops) {
         SCOPED_TRACE(stop.message);
-        const Outcome r = run(run_family<math_menu>, stop.entries);
+        const Outcome r = run(run_family<menus::math>, stop.entries);
         EXPECT_EQ(r.status, stop.status);
         EXPECT_EQ(row_text(r.picture, stop.row).substr(0, stop.message.size()), stop.message);
     }
 }
 
 TEST(ConversionsMenu, ShowsTwoColumnsAndAsksOnRow24) {
-    const Outcome r = run(run_family<conversions_menu>, {});
+    const Outcome r = run(run_family<menus::conversions>, {});
     expect_lines(r.picture, {
                                 {13, 10, "You have chosen to do miscellaneous conversions."},
                                 {14, 10, "Please choose from one of the options below..."},
@@ -337,7 +337,7 @@ TEST(ConversionsMenu, ShowsTwoColumnsAndAsksOnRow24) {
 }
 
 TEST(ConversionsMenu, TheEntryOnRow24ScrollsTheTextAreaUp) {
-    const Outcome r = run(run_family<conversions_menu>, {"0"});
+    const Outcome r = run(run_family<menus::conversions>, {"0"});
     EXPECT_TRUE(came_back(r.picture));
     EXPECT_EQ(at(r.picture, 12, 10), "You have chosen to do miscellaneous conversions.");
     EXPECT_EQ(at(r.picture, 23, 39), "Enter your choice? 0");
@@ -347,31 +347,31 @@ TEST(ConversionsMenu, TheEntryOnRow24ScrollsTheTextAreaUp) {
 TEST(ConversionsMenu, BlanksAroundTheChoiceAreRemoved) {
     for (const char* entry : {" 1", "1 "}) {
         SCOPED_TRACE(entry);
-        const Outcome r = run(run_family<conversions_menu>, {entry});
+        const Outcome r = run(run_family<menus::conversions>, {entry});
         EXPECT_EQ(at(r.picture, 13, 10), "How many degrees Fahrenheit do you wish to convert");
         EXPECT_EQ(test::text_at(r.picture, 14, 10, 22), "into degrees Celsius? ");
     }
     for (const char* entry : {"0", "15", "01", ""}) {
         SCOPED_TRACE(entry);
-        EXPECT_TRUE(came_back(run(run_family<conversions_menu>, {entry}).picture));
+        EXPECT_TRUE(came_back(run(run_family<menus::conversions>, {entry}).picture));
     }
 }
 
 TEST(ConversionScreens, TemperatureLinesStartAtColumn9) {
-    const Outcome c = run(run_family<conversions_menu>, {"1", "-40"});
+    const Outcome c = run(run_family<menus::conversions>, {"1", "-40"});
     EXPECT_EQ(at(c.picture, 16, 9), "-40 degrees Celsius is equal to-40 degrees Fahrenheit.");
-    const Outcome f = run(run_family<conversions_menu>, {"8", "100"});
+    const Outcome f = run(run_family<menus::conversions>, {"8", "100"});
     EXPECT_EQ(at(f.picture, 15, 9), " 212 degrees Fahrenheit is equal to 100 degrees Celsius.");
 }
 
 TEST(ConversionScreens, TheResultLineIsWrittenOverARedo) {
-    const Outcome r = run(run_family<conversions_menu>, {"4", "abc", "10"});
+    const Outcome r = run(run_family<menus::conversions>, {"4", "abc", "10"});
     EXPECT_EQ(row_text(r.picture, 15), "Redo fromThere are 3.048000037670135 meters in 10 feet.");
     EXPECT_EQ(at(r.picture, 16, 1), "How many feet do you want to convert into meters? 10");
 }
 
 TEST(ConversionScreens, OverflowStopsBeforeTheResultLine) {
-    const Outcome r = run(run_family<conversions_menu>, {"12", "1E306"});
+    const Outcome r = run(run_family<menus::conversions>, {"12", "1E306"});
     EXPECT_EQ(r.status, 6);
     EXPECT_EQ(row_text(r.picture, 15).substr(0, 8), "Overflow");
 }
