@@ -51,7 +51,8 @@ int print(std::string_view text) {
 
 int run_calculator_on_platform() {
     veldrano::platform::Platform platform = veldrano::platform::open_platform();
-    veldrano::Console console(*platform.display, *platform.keyboard, platform.closing_wait);
+    veldrano::Console console(*platform.display, platform.transcript, *platform.keyboard,
+                              platform.closing_wait);
     return console.run(
         [](veldrano::Console& c) { veldrano::run_calculator(c, veldrano::menus::main); });
 }

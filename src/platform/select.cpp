@@ -87,7 +87,11 @@ Platform open_platform(int input_fd, int output_fd) {
             say_why_plain(why);
         }
     }
-    if (!platform.display) platform.display = std::make_unique<PlainDisplay>(output_fd);
+    if (!platform.display) {
+        auto plain = std::make_unique<PlainDisplay>(output_fd);
+        platform.transcript = plain.get();
+        platform.display = std::move(plain);
+    }
 
     int reset_fd = terminal_display != nullptr ? output_fd : -1;
     if (input_is_terminal) {

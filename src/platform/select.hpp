@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace veldrano::platform {
 
@@ -30,6 +30,8 @@ struct Platform {
     // Declared first, so that it is destroyed last.
     std::unique_ptr<TerminalSession> session;
     std::unique_ptr<Display> display;
+    // The plain stream's transcript, kept by the display; null for the full-screen display.
+    Transcript* transcript = nullptr;
     std::unique_ptr<Keyboard> keyboard;
     // Whether the closing wait applies: both standard input and standard output are terminals.
     bool closing_wait = false;

@@ -10,7 +10,7 @@
 #include "calc/math.hpp"
 #include "calc/menus.hpp"
 #include "console/console.hpp"
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 #include "support/picture_text.hpp"
 #include "support/recording_display.hpp"
 #include "support/scripted_keyboard.hpp"
@@ -40,7 +40,7 @@ Outcome run(const Program& program, const std::vector<std::string>& lines) {
     test::ScriptedKeyboard keyboard;
     for (const std::string& line : lines)
         keyboard.line(line);
-    Console console(display, keyboard, false);
+    Console console(display, &display, keyboard, false);
     Outcome result;
     result.status = console.run(program);
     result.picture = console.picture();

@@ -22,7 +22,7 @@ constexpr std::string_view report_79 =
 
 class Stops : public test::ConsoleTest {
   protected:
-    Console make(bool closing_wait) { return Console(display, keys, closing_wait); }
+    Console make(bool closing_wait) { return Console(display, &display, keys, closing_wait); }
 };
 
 // A result line on row 13 ends with a line advance; the formula on row 14 divides by zero.
@@ -152,7 +152,7 @@ TEST_F(Stops, ExitStatuses) {
         test::RecordingDisplay d;
         test::ScriptedKeyboard k;
         k.key(Key::character(' '));
-        Console run_console(d, k, true);
+        Console run_console(d, &d, k, true);
         EXPECT_EQ(run_console.run(c.program), c.status);
         EXPECT_TRUE(d.last_shown().cursor_visible);
         EXPECT_EQ(d.last_shown(), run_console.picture());

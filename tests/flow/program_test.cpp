@@ -104,7 +104,7 @@ class Flow : public ::testing::Test {
 
     test::RecordingDisplay display;
     test::ScriptedKeyboard keys;
-    Console console{display, keys, false};
+    Console console{display, &display, keys, false};
 };
 
 TEST(NoticeLine, FillsColumns12To69WithPrintableText) {

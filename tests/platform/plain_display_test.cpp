@@ -35,14 +35,14 @@ class PipeCapture {
 TEST(PlainDisplay, TextsAsUtf8AndLineEndsAsCrLf) {
     PipeCapture capture;
     PlainDisplay display(capture.fd());
-    display.transcript_text("What is the length of one of the edges of the cube? ");
-    display.transcript_text("3x");
-    display.transcript_line_end();
-    display.transcript_line_end();
-    display.transcript_text(
+    display.text("What is the length of one of the edges of the cube? ");
+    display.text("3x");
+    display.line_end();
+    display.line_end();
+    display.text(
         "\xC9\xCD\xBB 98.6\xF8"
         "F \xE3");
-    display.transcript_line_end();
+    display.line_end();
     display.show(Picture{});
     EXPECT_EQ(capture.take(),
               "What is the length of one of the edges of the cube? 3x\r\n\r\n"
@@ -57,7 +57,7 @@ TEST(PlainDisplay, PicturesAndTheBellWriteNothing) {
     p.cursor_visible = true;
     display.show(p);
     display.bell();
-    display.transcript_text("");
+    display.text("");
     EXPECT_EQ(capture.take(), "");
 }
 
@@ -65,12 +65,12 @@ TEST(PlainDisplay, PicturesAndTheBellWriteNothing) {
 TEST(PlainDisplay, TheTranscriptIsWrittenWhenThePictureIsShown) {
     PipeCapture capture;
     PlainDisplay display(capture.fd());
-    display.transcript_text("Enter your choice now: ");
+    display.text("Enter your choice now: ");
     EXPECT_EQ(capture.take(), "");
     display.show(Picture{});
     EXPECT_EQ(capture.take(), "Enter your choice now: ");
-    display.transcript_text("1");
-    display.transcript_line_end();
+    display.text("1");
+    display.line_end();
     display.show(Picture{});
     display.show(Picture{});
     EXPECT_EQ(capture.take(), "1\r\n");
@@ -80,8 +80,8 @@ TEST(PlainDisplay, WhatIsStillHeldIsWrittenWhenTheDisplayEnds) {
     PipeCapture capture;
     {
         PlainDisplay display(capture.fd());
-        display.transcript_text("Press the enter key to continue...");
-        display.transcript_line_end();
+        display.text("Press the enter key to continue...");
+        display.line_end();
     }
     EXPECT_EQ(capture.take(), "Press the enter key to continue...\r\n");
 }
@@ -92,10 +92,10 @@ TEST(PlainDisplay, AReaderThatHasGoneIsNotAnError) {
     close(fds[0]);
     signal(SIGPIPE, SIG_IGN);
     PlainDisplay display(fds[1]);
-    display.transcript_text("nobody reads this");
-    display.transcript_line_end();
+    display.text("nobody reads this");
+    display.line_end();
     display.show(Picture{});
-    display.transcript_text("nor this");
+    display.text("nor this");
     display.show(Picture{});
     close(fds[1]);
 }
