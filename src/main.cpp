@@ -10,7 +10,7 @@
 #include "calc/menus.hpp"
 #include "console/console.hpp"
 #include "flow/program.hpp"
-#include "platform/select.hpp"
+#include "platform/open_platform.hpp"
 
 namespace {
 

@@ -134,7 +134,7 @@ constexpr Screen miles_to_meters_screen =
            "meters in", "miles.");
 
 // Two columns; the points of the right-hand column stand in column 41.
-constexpr Placed conversions_lines[] = {
+constexpr screen_texts::Line conversions_lines[] = {
     {13, 10, "You have chosen to do miscellaneous conversions."},
     {14, 10, "Please choose from one of the options below..."},
     {16, 10, "1. Fahrenheit to Celsius"},

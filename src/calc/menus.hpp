@@ -1,4 +1,7 @@
 #pragma once
+// src/calc: the calculation families as data: their menus, screens and formulas (one .cpp per
+// family), and the main menu's choices. The engine in flow runs them.
+//
 // The menus of the calculation families. Each lists its choices in the order it tests them.
 
 #include "flow/screen.hpp"

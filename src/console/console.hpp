@@ -1,4 +1,8 @@
 #pragma once
+// src/console: the console that every screen is written in: the cell screen (text_screen), the
+// line editor and ask, the stops that end a run, keys, and the device interfaces (devices.hpp)
+// that the platforms implement. It uses only the arithmetic.
+//
 // The system's console: the operations that every screen is written in. It keeps the one model
 // of the 80 × 25 cells and draws it through a Display; every text and line end it writes goes to
 // the cells and to the Transcript (when there is one) by the same path; keys come from a

@@ -1,4 +1,8 @@
 #pragma once
+// src/flow: the program's flow and the engine that runs it: the title, main-menu and closing
+// screens, and the routines that run any menu or calculation screen given as data (screen.hpp,
+// formula.hpp). It uses only the console and the arithmetic, never the families in calc.
+//
 // The program: start-up and the title screen, the main menu run as a Menu until an entry that
 // matches none of its choices, and the closing screen that ends the run.
 

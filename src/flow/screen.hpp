@@ -19,9 +19,6 @@
 
 namespace veldrano {
 
-// move_cursor(row, column), then show_text(text, newline), as the frame's lines; row 0: no line.
-using Placed = screen_texts::Line;
-
 // move_cursor(row, column), then ask(text, question) into the next entry.
 struct Prompt {
     int row = 0;  // 0: no prompt
@@ -52,7 +49,7 @@ struct Piece {
         piece.kind = Kind::result;
         return piece;
     }
-    static constexpr Piece choice(std::string_view holds, std::string_view fails) {
+    static constexpr Piece verdict(std::string_view holds, std::string_view fails) {
         Piece piece;
         piece.kind = Kind::verdict;
         piece.text = holds;
@@ -75,7 +72,7 @@ struct Location {
 
 struct Screen {
     Location location{};
-    Placed first_line{};  // row 0: none
+    screen_texts::Line first_line{};  // row 0: none
     std::array<Prompt, 3> prompts{};
     Formula formula = nullptr;
     ResultLine result{};
@@ -96,7 +93,7 @@ struct Choice {
 };
 
 struct Menu {
-    std::span<const Placed> lines{};
+    std::span<const screen_texts::Line> lines{};
     Prompt prompt{};
     std::span<const Choice> choices{};  // in the order they are tested
 };

@@ -1,4 +1,8 @@
 #pragma once
+// src/platform: the devices of the real world behind the console's interfaces: the full-screen
+// terminal (terminfo, key decoding, raw mode, signals) and the plain stream for pipes and files.
+// It uses only the console and the arithmetic.
+//
 // Choosing the platform for standard input and standard output, each on its own:
 //
 //   output   a terminal whose terminfo entry can address the cursor  -> the full-screen display

@@ -1,4 +1,4 @@
-#include "platform/select.hpp"
+#include "platform/open_platform.hpp"
 
 #include <langinfo.h>
 #include <unistd.h>
