@@ -51,6 +51,9 @@ bool run_menu(Console& console, Variables& variables, const Menu& menu) {
     console.clear_screen();
     draw_header(console);
     show_lines(console, menu.lines);
+    for (const Choice& choice : menu.choices) {
+        if (choice.line.row != 0) show_lines(console, {&choice.line, 1});
+    }
     std::string entry;
     console.move_cursor(menu.prompt.row, menu.prompt.column);
     console.ask(menu.prompt.text, PromptStyle::question, entry);
@@ -59,8 +62,8 @@ bool run_menu(Console& console, Variables& variables, const Menu& menu) {
     if (choice->menu != nullptr) {
         // A sub-menu's unmatched entry, like its screen's end, comes back here and ends this menu.
         run_menu(console, variables, *choice->menu);
-    } else if (choice->screen != nullptr) {
-        run_screen(console, variables, *choice->screen);
+    } else if (const Screen* screen = choice->calculation()) {
+        run_screen(console, variables, *screen);
     }
     return true;
 }

@@ -80,16 +80,25 @@ struct Screen {
 
 struct Menu;
 
-// A choice text and where it leads: a sub-menu or a calculation screen.
+// A choice text and where it leads: a sub-menu or a calculation screen. A choice may carry its
+// own line of the menu, so that one row of a menu's table adds a screen with its line.
 struct Choice {
     std::string_view text;
+    screen_texts::Line line{};  // drawn after the menu's lines, in the choices' order; row 0: none
     const Menu* menu = nullptr;
-    const Screen* screen = nullptr;
+    Screen screen{};  // no formula: none
 
     constexpr Choice(std::string_view choice, const Menu& sub_menu)
         : text(choice), menu(&sub_menu) {}
     constexpr Choice(std::string_view choice, const Screen& calculation)
-        : text(choice), screen(&calculation) {}
+        : text(choice), screen(calculation) {}
+    constexpr Choice(std::string_view choice, screen_texts::Line shown, const Screen& calculation)
+        : text(choice), line(shown), screen(calculation) {}
+
+    // The calculation screen it leads to, or nullptr.
+    constexpr const Screen* calculation() const {
+        return screen.formula != nullptr ? &screen : nullptr;
+    }
 };
 
 struct Menu {

@@ -17,7 +17,7 @@ inline constexpr float single_pi = 3.1415927f;
 
 inline const Screen* screen_of(const Menu& menu, std::string_view choice) {
     const Choice* found = find_choice(menu, choice);
-    return found == nullptr ? nullptr : found->screen;
+    return found == nullptr ? nullptr : found->calculation();
 }
 
 inline std::string stored_text(const Stored& stored) {
