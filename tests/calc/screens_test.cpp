@@ -11,8 +11,11 @@
 #include "calc/menus.hpp"
 #include "console/console.hpp"
 #include "console/devices.hpp"
+#include "flow/screen_texts.hpp"
+#include "support/menu_screens.hpp"
 #include "support/picture_text.hpp"
 #include "support/recording_display.hpp"
+#include "support/screen_rows.hpp"
 #include "support/scripted_keyboard.hpp"
 
 namespace veldrano {
@@ -79,16 +82,25 @@ void expect_lines(const Picture& picture, const std::vector<Placement>& lines) {
     }
 }
 
-TEST(FigureMenu, ShowsItsChoicesAndItsPrompt) {
-    // The input ends while the menu waits: the picture is the menu.
-    const Outcome r = run(run_family<menus::figure>, {});
-    expect_lines(r.picture, {
-                                {13, 10, "Please choose one of the choices below..."},
-                                {15, 10, "1. Calculate the area of a figure."},
-                                {16, 10, "2. Calculate the volume of a figure."},
-                                {19, 10, "Which one do you choose? "},
-                            });
-    EXPECT_EQ(r.picture.at(5, 25).character, 'V');  // the template above it
+// What the program does around its main menu: PI as the main menu's top sets it, then the menu.
+void run_main_menu(Console& console) {
+    Variables variables;
+    variables.PI = 3.1415927f;
+    run_menu(console, variables, menus::main);
+}
+
+// Each menu, reached from the main menu, as the cells hold it while its prompt waits: nothing on
+// the screen but the template and the menu, the cursor after the prompt.
+TEST(CalculationMenus, StandWhereTheyBelong) {
+    for (const test::MenuScreen& menu : test::menu_screens) {
+        SCOPED_TRACE(menu.prompt);
+        const Outcome r = run(run_main_menu, test::typed_entries(menu));
+        EXPECT_EQ(test::dump(test::rows_of(r.picture)),
+                  test::dump(test::menu_screen(menu, screen_texts::notice)));
+        const test::Placement& prompt = menu.lines.back();
+        EXPECT_EQ(r.picture.cursor_row, prompt.row);
+        EXPECT_EQ(r.picture.cursor_column, prompt.column + static_cast<int>(prompt.text.size()));
+    }
 }
 
 TEST(FigureMenu, TwoLeadsToVolumesAndOneToAreas) {
@@ -107,20 +119,6 @@ TEST(FigureMenu, AnyOtherEntryComesBackAtOnce) {
     }
 }
 
-TEST(VolumeShapeMenu, ShowsItsShapes) {
-    const Outcome r = run(run_family<menus::figure>, {"2"});
-    expect_lines(r.picture, {
-                                {13, 10, "Choose one shape..."},
-                                {15, 13, "1. Cube"},
-                                {16, 13, "2. Rectangular Solid"},
-                                {17, 13, "3. Cylinder"},
-                                {18, 13, "4. Pyramid"},
-                                {19, 13, "5. Cone"},
-                                {20, 13, "6. Sphere"},
-                                {22, 10, "What shape? "},
-                            });
-}
-
 TEST(VolumeShapeMenu, UnmatchedEntriesComeBackAtOnce) {
     for (const char* entry : {"7", "0", "06", ""}) {
         SCOPED_TRACE(entry);
@@ -128,24 +126,12 @@ TEST(VolumeShapeMenu, UnmatchedEntriesComeBackAtOnce) {
     }
 }
 
-TEST(AreaShapeMenu, ShowsTwoColumnsWithThePointsInColumn48) {
+TEST(AreaShapeMenu, ThePointsOfBothColumnsStandInColumns14And48) {
     const Outcome r = run(run_family<menus::figure>, {"1"});
-    expect_lines(r.picture, {
-                                {13, 10, "Choose one shape..."},
-                                {15, 13, "1. Circle"},
-                                {16, 13, "2. Cube Solid (surface area)"},
-                                {17, 13, "3. Cylinder (surface area)"},
-                                {18, 13, "4. Paralellogram"},
-                                {19, 13, "5. Rectangle"},
-                                {21, 10, "What shape? "},
-                            });
-    EXPECT_EQ(at(r.picture, 15, 47), "6. Rhombus");
-    EXPECT_EQ(at(r.picture, 16, 47), "7. Square");
-    EXPECT_EQ(at(r.picture, 17, 47), "8. Trapezoid");
-    EXPECT_EQ(at(r.picture, 18, 47), "9. Triangle");
-    EXPECT_EQ(at(r.picture, 19, 46), "10. Sphere (surface area)");
-    for (int row = 15; row <= 19; ++row)
+    for (int row = 15; row <= 19; ++row) {
+        EXPECT_EQ(r.picture.at(row, 14).character, '.') << row;
         EXPECT_EQ(r.picture.at(row, 48).character, '.') << row;
+    }
 }
 
 TEST(AreaShapeMenu, TenIsTheSphereAndNearMissesComeBack) {
@@ -190,20 +176,7 @@ TEST(AreaScreens, OverflowStopsBeforeTheResultLine) {
     EXPECT_EQ(row_text(r.picture, 15).substr(0, 8), "Overflow");
 }
 
-TEST(GeometryMenu, ShowsItsOptionsAndDispatchesInOrder) {
-    const Outcome r = run(run_family<menus::geometry>, {});
-    expect_lines(r.picture,
-                 {
-                     {13, 10, "You have chosen to make miscellaneous computations."},
-                     {14, 10, "Please choose one of the options below..."},
-                     {16, 10, "1. Find the measure of a missing angle."},
-                     {17, 10, "2. Find the length of the hypotensue of a right triangle."},
-                     {18, 10, "3. Determine if three numbers make up a Pythagorean triple."},
-                     {19, 10, "4. Find the length of a diagonal of a square."},
-                     {20, 10, "5. Find the altitiude of an equilateral triangle."},
-                     {21, 10, "6. Find the circumference of a circle."},
-                     {23, 10, "Which option do you choose? "},
-                 });
+TEST(GeometryMenu, UnmatchedEntriesComeBackAtOnce) {
     for (const char* entry : {"7", "0", "01", ""}) {
         SCOPED_TRACE(entry);
         EXPECT_TRUE(came_back(run(run_family<menus::geometry>, {entry}).picture));
@@ -235,27 +208,7 @@ TEST(GeometryScreens, HypotenuseTooLargeForASingleStops) {
     EXPECT_EQ(row_text(r.picture, 16).substr(0, 8), "Overflow");
 }
 
-TEST(MathMenu, ShowsItsComputationsAndTheTrigonometryMenu) {
-    const Outcome r = run(run_family<menus::math>, {});
-    expect_lines(r.picture, {
-                                {13, 10, "What kind of computation would you like to do?"},
-                                {15, 10, "1. Addition"},
-                                {16, 10, "2. Subtraction"},
-                                {17, 10, "3. Multiplication"},
-                                {18, 10, "4. Division"},
-                                {19, 10, "5. Square Root Computations"},
-                                {20, 10, "6. Percentage"},
-                                {21, 10, "7. Sine, Cosine, and Tangent"},
-                                {23, 10, "Which one do you choose? "},
-                            });
-    const Outcome trig = run(run_family<menus::math>, {"7"});
-    expect_lines(trig.picture, {
-                                   {13, 10, "What do you want to solve?"},
-                                   {15, 10, "1. Sine"},
-                                   {16, 10, "2. Cosine"},
-                                   {17, 10, "3. Tangent"},
-                                   {19, 10, "Which one do you choose? "},
-                               });
+TEST(MathMenu, UnmatchedEntriesComeBackAtOnce) {
     for (const std::vector<std::string>& entries :
          std::vector<std::vector<std::string>>{{"8"}, {"0"}, {"07"}, {""}, {"7", "4"}, {"7", ""}}) {
         SCOPED_TRACE(entries.back());
@@ -311,27 +264,8 @@ TEST(MathScreens, DivisionByZeroAndBadRootsStopWithTheirCodes) {
     }
 }
 
-TEST(ConversionsMenu, ShowsTwoColumnsAndAsksOnRow24) {
+TEST(ConversionsMenu, ThePointsOfTheRightColumnStandInColumn41) {
     const Outcome r = run(run_family<menus::conversions>, {});
-    expect_lines(r.picture, {
-                                {13, 10, "You have chosen to do miscellaneous conversions."},
-                                {14, 10, "Please choose from one of the options below..."},
-                                {16, 10, "1. Fahrenheit to Celsius"},
-                                {17, 10, "2. Inches to Centimeters"},
-                                {18, 10, "3. Inches to Feet"},
-                                {19, 10, "4. Feet to Meters"},
-                                {20, 10, "5. Feet to Miles"},
-                                {21, 10, "6. Yards to Miles"},
-                                {22, 10, "7. Meters to Miles"},
-                                {24, 39, "Enter your choice? "},
-                            });
-    EXPECT_EQ(at(r.picture, 16, 40), "8. Celsius to Fahrenheit");
-    EXPECT_EQ(at(r.picture, 17, 40), "9. Centimeters to Inches");
-    EXPECT_EQ(at(r.picture, 18, 39), "10. Feet to Inches");
-    EXPECT_EQ(at(r.picture, 19, 39), "11. Meters to Feet");
-    EXPECT_EQ(at(r.picture, 20, 39), "12. Miles to Feet");
-    EXPECT_EQ(at(r.picture, 21, 39), "13. Miles to Yards");
-    EXPECT_EQ(at(r.picture, 22, 39), "14. Miles to Meters");
     for (int row = 16; row <= 22; ++row)
         EXPECT_EQ(r.picture.at(row, 41).character, '.') << row;
 }
