@@ -7,30 +7,12 @@
 
 #include <string>
 
+#include "support/pipe_capture.hpp"
+
 namespace veldrano::platform {
 namespace {
 
-// The bytes a display writes into a pipe.
-class PipeCapture {
-  public:
-    PipeCapture() { EXPECT_EQ(pipe2(fds_, O_NONBLOCK), 0); }
-    ~PipeCapture() {
-        close(fds_[0]);
-        close(fds_[1]);
-    }
-    int fd() const { return fds_[1]; }
-    std::string take() {
-        std::string out;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(fds_[0], buffer, sizeof buffer)) > 0)
-            out.append(buffer, n);
-        return out;
-    }
-
-  private:
-    int fds_[2] = {-1, -1};
-};
+using test::PipeCapture;
 
 TEST(PlainDisplay, TextsAsUtf8AndLineEndsAsCrLf) {
     PipeCapture capture;
