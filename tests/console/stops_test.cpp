@@ -139,14 +139,15 @@ TEST_F(Stops, ExitStatuses) {
         Program program;
         int status;
     };
+    // clang-format off
     const Case cases[] = {
         {"end_program", [](Console& c) { c.end_program(); }, 0},
         {"program returns", [](Console&) {}, 0},
-        {"illegal function call",
-         [](Console&) { throw RunTimeError(ErrorCode::illegal_function_call); }, 5},
+        {"illegal function call", [](Console&) { throw RunTimeError(ErrorCode::illegal_function_call); }, 5},
         {"overflow", [](Console&) { throw RunTimeError(ErrorCode::overflow); }, 6},
         {"division by zero", [](Console&) { throw RunTimeError(ErrorCode::division_by_zero); }, 11},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::RecordingDisplay d;

@@ -223,16 +223,25 @@ TEST_P(Dispatch, ComparesTheEntryWithTheChoicesExactly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, Dispatch,
-                         ::testing::Values(DispatchCase{"1", 1}, DispatchCase{"2", 2},
-                                           DispatchCase{"3", 3}, DispatchCase{"4", 4},
-                                           // ask removes the blanks and the quotation marks
-                                           DispatchCase{"  2  ", 2}, DispatchCase{"\"3\"", 3},
-                                           DispatchCase{"", 0}, DispatchCase{"5", 0},
-                                           DispatchCase{"0", 0}, DispatchCase{"01", 0},
-                                           DispatchCase{"1.0", 0}, DispatchCase{"12", 0},
-                                           DispatchCase{"\" 1\"", 0}, DispatchCase{"a", 0},
-                                           DispatchCase{"\xBA", 0}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Choices, Dispatch, ::testing::Values(
+    DispatchCase{"1", 1},
+    DispatchCase{"2", 2},
+    DispatchCase{"3", 3},
+    DispatchCase{"4", 4},
+    // ask removes the blanks and the quotation marks
+    DispatchCase{"  2  ", 2},
+    DispatchCase{"\"3\"", 3},
+    DispatchCase{"", 0},
+    DispatchCase{"5", 0},
+    DispatchCase{"0", 0},
+    DispatchCase{"01", 0},
+    DispatchCase{"1.0", 0},
+    DispatchCase{"12", 0},
+    DispatchCase{"\" 1\"", 0},
+    DispatchCase{"a", 0},
+    DispatchCase{"\xBA", 0}));
+// clang-format on
 
 TEST_F(Flow, AFamilyMenuThatMatchesNothingBringsTheMainMenuWithNothingBetween) {
     keys.enter().line("1").line("x");
