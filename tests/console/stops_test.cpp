@@ -177,5 +177,41 @@ TEST_F(Stops, EndProgramKeepsTheScreenAndShowsTheCursor) {
     EXPECT_EQ(keys.pauses(), 0);
 }
 
+// The transcript is optional: a console without one draws the same cells, and with one the
+// transcript holds every text of the run in order (a prompt, the entry, a rejection, the report).
+TEST(Transcript, IsOptionalAndFedByEveryWrite) {
+    const Program program = [](Console& c) {
+        c.clear_screen();
+        c.move_cursor(13, 10);
+        c.show_text("A line", Ending::newline);
+        double entered = 0;
+        c.ask("A number", PromptStyle::question, entered);
+        c.show_number(entered, Ending::stay);
+        throw RunTimeError(ErrorCode::overflow);
+    };
+    test::RecordingDisplay with_display;
+    test::ScriptedKeyboard with_keys;
+    with_keys.line("x").line("5");
+    Console with(with_display, &with_display, with_keys, false);
+    EXPECT_EQ(with.run(program), 6);
+
+    test::RecordingDisplay without_display;
+    test::ScriptedKeyboard without_keys;
+    without_keys.line("x").line("5");
+    Console without(without_display, nullptr, without_keys, false);
+    EXPECT_EQ(without.run(program), 6);
+
+    EXPECT_EQ(without.picture(), with.picture());
+    EXPECT_EQ(without_display.transcript(), "");
+    EXPECT_EQ(with_display.transcript(),
+              "A line\r\n"
+              "A number? x\r\n"
+              "\r\n"
+              "Redo from start\r\n"
+              "A number? 5\r\n"
+              " 5 \r\n"
+              "Overflow in line No line number in module VELDRANO at address 0000:0000\r\n");
+}
+
 }  // namespace
 }  // namespace veldrano
