@@ -95,6 +95,7 @@ TEST_F(SelectTest, BothStreamsATerminal) {
     {
         Platform p = open_platform(terminal_, terminal_);
         EXPECT_NE(dynamic_cast<TerminalDisplay*>(p.display.get()), nullptr);
+        EXPECT_EQ(p.transcript, nullptr);  // the full-screen display keeps none
         EXPECT_NE(dynamic_cast<TerminalKeyboard*>(p.keyboard.get()), nullptr);
         EXPECT_TRUE(p.closing_wait);
         termios raw = now();
@@ -140,6 +141,7 @@ TEST_F(SelectTest, KeysFromAPipeWithTheFullScreen) {
     {
         Platform p = open_platform(pipe_[0], terminal_);
         EXPECT_NE(dynamic_cast<TerminalDisplay*>(p.display.get()), nullptr);
+        EXPECT_EQ(p.transcript, nullptr);  // the full-screen display keeps none
         EXPECT_NE(dynamic_cast<StreamKeyboard*>(p.keyboard.get()), nullptr);
         EXPECT_FALSE(p.closing_wait);
         EXPECT_EQ(now().c_lflag & ECHO, 0u);  // what is typed meanwhile does not mar the screen
@@ -156,6 +158,7 @@ TEST_F(SelectTest, TypedKeysWithTheOutputToAPipe) {
         CapturedStandardError error;
         Platform p = open_platform(terminal_, pipe_[1]);
         EXPECT_NE(dynamic_cast<PlainDisplay*>(p.display.get()), nullptr);
+        EXPECT_EQ(p.transcript, dynamic_cast<Transcript*>(p.display.get()));
         EXPECT_NE(dynamic_cast<TerminalKeyboard*>(p.keyboard.get()), nullptr);
         EXPECT_FALSE(p.closing_wait);
         EXPECT_EQ(now().c_lflag & (ICANON | ECHO), 0u);
@@ -183,6 +186,7 @@ TEST_F(SelectTest, TerminalsThatCannotBeDrawnOnGetThePlainStreamAndALineWhy) {
         CapturedStandardError error;
         Platform p = open_platform(pipe_[0], terminal_);
         EXPECT_NE(dynamic_cast<PlainDisplay*>(p.display.get()), nullptr);
+        EXPECT_EQ(p.transcript, dynamic_cast<Transcript*>(p.display.get()));
         std::string line = error.text();
         EXPECT_NE(line.find(c.why), std::string::npos) << line;
         EXPECT_EQ(line.back(), '\n');
@@ -196,6 +200,7 @@ TEST_F(SelectTest, NeitherStreamATerminal) {
     {
         Platform p = open_platform(pipe_[0], out[1]);
         EXPECT_NE(dynamic_cast<PlainDisplay*>(p.display.get()), nullptr);
+        EXPECT_EQ(p.transcript, dynamic_cast<Transcript*>(p.display.get()));
         EXPECT_NE(dynamic_cast<StreamKeyboard*>(p.keyboard.get()), nullptr);
         EXPECT_FALSE(p.closing_wait);
         EXPECT_EQ(p.session, nullptr);
