@@ -3,7 +3,7 @@
 # The plain stream's sources come along, so that the same .wasm also runs as a plain stream of
 # lines under node. No terminal source is built: no libtermkey, no terminfo.
 
-set(terminal_sources key_decoder select sequence_guard signal_responder terminal_display
+set(terminal_sources key_decoder open_platform sequence_guard signal_responder terminal_display
     terminal_keyboard terminal_session terminfo)
 file(GLOB platform_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
 foreach(name ${terminal_sources})

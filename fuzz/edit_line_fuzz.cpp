@@ -129,7 +129,7 @@ void fuzz_ask(KeyReader& reader) {
     test::RecordingDisplay display;
     CheckingKeyboard keys;
     reader.script(keys);
-    Console console(display, keys, (kind & 4) != 0);
+    Console console(display, &display, keys, (kind & 4) != 0);
     keys.console = &console;
     console.run([&](Console& c) {
         c.move_cursor(row, column);

@@ -12,13 +12,13 @@
 #include <exception>
 #include <string_view>
 
-#include "calc/families.hpp"
+#include "calc/menus.hpp"
 #include "console/console.hpp"
 #include "flow/program.hpp"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/page_platform.hpp"  // the page, or the plain stream under node
 #else
-#include "platform/select.hpp"
+#include "platform/open_platform.hpp"
 #endif
 #include "platform/standard_streams.hpp"
 #include "platform/write_all.hpp"
@@ -68,11 +68,10 @@ int print(std::string_view text) {
 
 int run_calculator_on_platform() {
     veldrano::platform::Platform platform = veldrano::platform::open_platform();
-    veldrano::Console console(*platform.display, *platform.keyboard, platform.closing_wait);
-    const veldrano::Families families{veldrano::figure_menu, veldrano::geometry_menu,
-                                      veldrano::math_menu, veldrano::conversions_menu};
-    const int status =
-        console.run([&families](veldrano::Console& c) { veldrano::run_calculator(c, families); });
+    veldrano::Console console(*platform.display, platform.transcript, *platform.keyboard,
+                              platform.closing_wait);
+    const int status = console.run(
+        [](veldrano::Console& c) { veldrano::run_calculator(c, veldrano::menus::main); });
 #ifdef __EMSCRIPTEN__
     veldrano::platform::report_end(status);
 #endif

@@ -132,7 +132,7 @@ constexpr Screen sphere_surface{
 };
 
 // Two columns; the points of the right-hand column stand in column 48.
-constexpr Placed area_shape_lines[] = {
+constexpr screen_texts::Line area_shape_lines[] = {
     {13, 10, "Choose one shape..."},
     {15, 13, "1. Circle"},
     {16, 13, "2. Cube Solid (surface area)"},

@@ -97,70 +97,30 @@ constexpr Screen celsius_to_fahrenheit_screen{
     .result = {15, 9, {"", R, "degrees Fahrenheit is equal to", Q, "degrees Celsius."}},
 };
 
-constexpr Screen inches_to_centimeters_screen =
-    length(2, "How many inches do you want to convert into centimeters",
-           evaluate<inches_to_centimeters>, "centimeters in", "inches.");
-constexpr Screen inches_to_feet_screen =
-    length(3, "How many inches do you want to convert into feet", evaluate<inches_to_feet>,
-           "feet in", "inches.");
-constexpr Screen feet_to_meters_screen =
-    length(4, "How many feet do you want to convert into meters", evaluate<feet_to_meters>,
-           "meters in", "feet.");
-constexpr Screen feet_to_miles_screen = length(5, "How many feet do you want to convert into miles",
-                                               evaluate<feet_to_miles>, "miles in", "feet.");
-constexpr Screen yards_to_miles_screen =
-    length(6, "How many yards do you want to convert into miles", evaluate<yards_to_miles>,
-           "miles in", "yards.");
-constexpr Screen meters_to_miles_screen =
-    length(7, "How many meters do you want to convert into miles", evaluate<meters_to_miles>,
-           "miles in", "meters.");
-constexpr Screen centimeters_to_inches_screen =
-    length(9, "How many centimeters do you want to convert into inches",
-           evaluate<centimeters_to_inches>, "inches in", "centimeters.");
-constexpr Screen feet_to_inches_screen =
-    length(10, "How many feet do you want to convert into inches", evaluate<feet_to_inches>,
-           "inches in", "feet.");
-constexpr Screen meters_to_feet_screen =
-    length(11, "How many meters do you want to convert into feet", evaluate<meters_to_feet>,
-           "feet in", "meters.");
-constexpr Screen miles_to_feet_screen =
-    length(12, "How many miles do you want to convert into feet", evaluate<miles_to_feet>,
-           "feet in", "miles.");
-constexpr Screen miles_to_yards_screen =
-    length(13, "How many miles do you want to convert into yards", evaluate<miles_to_yards>,
-           "yards in", "miles.");
-constexpr Screen miles_to_meters_screen =
-    length(14, "How many miles do you want to convert into meters", evaluate<miles_to_meters>,
-           "meters in", "miles.");
+// Two columns; the points of the right-hand column stand in column 41. Each row: the choice, its
+// line of the menu, its screen.
+// clang-format off
+constexpr Choice conversions_choices[] = {
+    {"1", {16, 10, "1. Fahrenheit to Celsius"}, fahrenheit_to_celsius_screen},
+    {"2", {17, 10, "2. Inches to Centimeters"}, length(2, "How many inches do you want to convert into centimeters", evaluate<inches_to_centimeters>, "centimeters in", "inches.")},
+    {"3", {18, 10, "3. Inches to Feet"}, length(3, "How many inches do you want to convert into feet", evaluate<inches_to_feet>, "feet in", "inches.")},
+    {"4", {19, 10, "4. Feet to Meters"}, length(4, "How many feet do you want to convert into meters", evaluate<feet_to_meters>, "meters in", "feet.")},
+    {"5", {20, 10, "5. Feet to Miles"}, length(5, "How many feet do you want to convert into miles", evaluate<feet_to_miles>, "miles in", "feet.")},
+    {"6", {21, 10, "6. Yards to Miles"}, length(6, "How many yards do you want to convert into miles", evaluate<yards_to_miles>, "miles in", "yards.")},
+    {"7", {22, 10, "7. Meters to Miles"}, length(7, "How many meters do you want to convert into miles", evaluate<meters_to_miles>, "miles in", "meters.")},
+    {"8", {16, 40, "8. Celsius to Fahrenheit"}, celsius_to_fahrenheit_screen},
+    {"9", {17, 40, "9. Centimeters to Inches"}, length(9, "How many centimeters do you want to convert into inches", evaluate<centimeters_to_inches>, "inches in", "centimeters.")},
+    {"10", {18, 39, "10. Feet to Inches"}, length(10, "How many feet do you want to convert into inches", evaluate<feet_to_inches>, "inches in", "feet.")},
+    {"11", {19, 39, "11. Meters to Feet"}, length(11, "How many meters do you want to convert into feet", evaluate<meters_to_feet>, "feet in", "meters.")},
+    {"12", {20, 39, "12. Miles to Feet"}, length(12, "How many miles do you want to convert into feet", evaluate<miles_to_feet>, "feet in", "miles.")},
+    {"13", {21, 39, "13. Miles to Yards"}, length(13, "How many miles do you want to convert into yards", evaluate<miles_to_yards>, "yards in", "miles.")},
+    {"14", {22, 39, "14. Miles to Meters"}, length(14, "How many miles do you want to convert into meters", evaluate<miles_to_meters>, "meters in", "miles.")},
+};
+// clang-format on
 
-// Two columns; the points of the right-hand column stand in column 41.
-constexpr Placed conversions_lines[] = {
+constexpr screen_texts::Line conversions_lines[] = {
     {13, 10, "You have chosen to do miscellaneous conversions."},
     {14, 10, "Please choose from one of the options below..."},
-    {16, 10, "1. Fahrenheit to Celsius"},
-    {17, 10, "2. Inches to Centimeters"},
-    {18, 10, "3. Inches to Feet"},
-    {19, 10, "4. Feet to Meters"},
-    {20, 10, "5. Feet to Miles"},
-    {21, 10, "6. Yards to Miles"},
-    {22, 10, "7. Meters to Miles"},
-    {16, 40, "8. Celsius to Fahrenheit"},
-    {17, 40, "9. Centimeters to Inches"},
-    {18, 39, "10. Feet to Inches"},
-    {19, 39, "11. Meters to Feet"},
-    {20, 39, "12. Miles to Feet"},
-    {21, 39, "13. Miles to Yards"},
-    {22, 39, "14. Miles to Meters"},
-};
-
-constexpr Choice conversions_choices[] = {
-    {"1", fahrenheit_to_celsius_screen}, {"2", inches_to_centimeters_screen},
-    {"3", inches_to_feet_screen},        {"4", feet_to_meters_screen},
-    {"5", feet_to_miles_screen},         {"6", yards_to_miles_screen},
-    {"7", meters_to_miles_screen},       {"8", celsius_to_fahrenheit_screen},
-    {"9", centimeters_to_inches_screen}, {"10", feet_to_inches_screen},
-    {"11", meters_to_feet_screen},       {"12", miles_to_feet_screen},
-    {"13", miles_to_yards_screen},       {"14", miles_to_meters_screen},
 };
 
 }  // namespace

@@ -73,8 +73,8 @@ constexpr Screen pythagorean_triple{
     .formula = evaluate<is_pythagorean_triple>,
     .result = {19,
                10,
-               {Piece::choice("They make up a Pythagorean triple.",
-                              "They do not make up a Pythagorean triple.")}},
+               {Piece::verdict("They make up a Pythagorean triple.",
+                               "They do not make up a Pythagorean triple.")}},
 };
 
 constexpr Screen diagonal{
@@ -98,7 +98,7 @@ constexpr Screen circle{
     .result = {15, 10, {"The circumference of the circle is", result}},
 };
 
-constexpr Placed geometry_lines[] = {
+constexpr screen_texts::Line geometry_lines[] = {
     {13, 10, "You have chosen to make miscellaneous computations."},
     {14, 10, "Please choose one of the options below..."},
     {16, 10, "1. Find the measure of a missing angle."},

@@ -119,7 +119,7 @@ constexpr Screen tangent_screen{
     .result = {15, 10, {"The tangent of a", M, "\xF8 angle is", R}},
 };
 
-constexpr Placed trigonometry_lines[] = {
+constexpr screen_texts::Line trigonometry_lines[] = {
     {13, 10, "What do you want to solve?"},
     {15, 10, "1. Sine"},
     {16, 10, "2. Cosine"},
@@ -132,7 +132,7 @@ constexpr Choice trigonometry_choices[] = {
     {"1", sine_screen},
 };
 
-constexpr Placed math_lines[] = {
+constexpr screen_texts::Line math_lines[] = {
     {13, 10, "What kind of computation would you like to do?"},
     {15, 10, "1. Addition"},
     {16, 10, "2. Subtraction"},

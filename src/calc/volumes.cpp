@@ -82,7 +82,7 @@ constexpr Screen sphere{
     .result = {15, 10, {"The volume of the sphere is", volume}},
 };
 
-constexpr Placed volume_shape_lines[] = {
+constexpr screen_texts::Line volume_shape_lines[] = {
     {13, 10, "Choose one shape..."}, {15, 13, "1. Cube"},    {16, 13, "2. Rectangular Solid"},
     {17, 13, "3. Cylinder"},         {18, 13, "4. Pyramid"}, {19, 13, "5. Cone"},
     {20, 13, "6. Sphere"},
@@ -93,7 +93,7 @@ constexpr Choice volume_shape_choices[] = {
     {"6", sphere},
 };
 
-constexpr Placed figure_lines[] = {
+constexpr screen_texts::Line figure_lines[] = {
     {13, 10, "Please choose one of the choices below..."},
     {15, 10, "1. Calculate the area of a figure."},
     {16, 10, "2. Calculate the volume of a figure."},

@@ -34,8 +34,39 @@ constexpr uint16_t set_colors_offset = 0x0002;
 
 }  // namespace
 
-Console::Console(Display& display, Keyboard& keyboard, bool closing_wait)
-    : display_(display), keyboard_(keyboard), closing_wait_(closing_wait) {}
+Console::Console(Display& display, Transcript* transcript, Keyboard& keyboard, bool closing_wait)
+    : display_(display),
+      transcript_(transcript),
+      keyboard_(keyboard),
+      closing_wait_(closing_wait) {}
+
+void Console::write(std::string_view cp437, Writing how) {
+    switch (how) {
+        case Writing::fitted:
+            screen_.write_fitted(cp437);
+            break;
+        case Writing::unfitted:
+            screen_.write(cp437);
+            break;
+        case Writing::teletype:
+            screen_.teletype(cp437);
+            break;
+    }
+    if (transcript_ != nullptr) transcript_->text(cp437);
+}
+
+void Console::end_line(Writing how) {
+    if (how == Writing::teletype) {
+        screen_.teletype(line_break);
+    } else {
+        screen_.line_advance();
+    }
+    if (transcript_ != nullptr) transcript_->line_end();
+}
+
+void Console::transcribe_entry(std::string_view line) {
+    if (transcript_ != nullptr) transcript_->text(line);
+}
 
 void Console::clear_screen() {
     poll_break();
@@ -73,12 +104,8 @@ void Console::show_text(std::string_view cp437, Ending ending) {
 }
 
 void Console::show_fitted(std::string_view cp437, Ending ending) {
-    screen_.write_fitted(cp437);
-    display_.transcript_text(cp437);
-    if (ending == Ending::newline) {
-        screen_.line_advance();
-        display_.transcript_line_end();
-    }
+    write(cp437, Writing::fitted);
+    if (ending == Ending::newline) end_line(Writing::fitted);
 }
 
 void Console::end_program() {
@@ -121,10 +148,6 @@ void Console::poll_break() {
     if (keyboard_.take_break()) throw BreakStop{};
 }
 
-void Console::teletype(std::string_view cp437) {
-    screen_.teletype(cp437);
-}
-
 // "<message> in line No line number in module VELDRANO at address SSSS:OOOO" between two line
 // breaks, from the position, as teletype output.
 void Console::report_error(ErrorCode code) {
@@ -136,37 +159,32 @@ void Console::report_error(ErrorCode code) {
     line += " at address ";
     line.append(location.data(), location.size());
 
-    teletype(line_break);
-    teletype(line);
-    teletype(line_break);
-    display_.transcript_line_end();
-    display_.transcript_text(line);
-    display_.transcript_line_end();
+    end_line(Writing::teletype);
+    write(line, Writing::teletype);
+    end_line(Writing::teletype);
 }
 
 void Console::report_break() {
     screen_.set_cursor(false, CursorShape::underline);
     keyboard_.discard_typed_keys();
-    teletype(break_text);
-    display_.transcript_text(break_text);
-    display_.transcript_line_end();
+    write(break_text, Writing::teletype);
+    if (transcript_ != nullptr) transcript_->line_end();  // on the screen the position stays
 }
 
 // Only when both standard streams are the terminal: a line, a short pause, the typed keys
-// discarded, one key awaited (not shown, not used), a line break.
+// discarded, one key awaited (not shown, not used), a line break. Its line goes to the transcript
+// too, so that a terminal showing only the transcript (one that cannot address the cursor) shows
+// what the wait is waiting for.
 void Console::closing_wait() {
     if (!closing_wait_) return;
-    teletype(line_break);
-    teletype(closing_text);
-    // A display that shows only the transcript shows the wait's line too.
-    display_.transcript_text(closing_text);
+    screen_.teletype(line_break);  // the transcript's line has already ended with the report
+    write(closing_text, Writing::teletype);
     keyboard_.pause();
     keyboard_.discard_typed_keys();
     display_.show(screen_.picture());
     // Any key ends the wait; so do a break request and the end of input.
     (void)keyboard_.wait_key();
-    teletype(line_break);
-    display_.transcript_line_end();
+    end_line(Writing::teletype);
 }
 
 }  // namespace veldrano

@@ -1,6 +1,12 @@
 #pragma once
+// src/console: the console that every screen is written in: the cell screen (text_screen), the
+// line editor and ask, the stops that end a run, keys, and the device interfaces (devices.hpp)
+// that the platforms implement. It uses only the arithmetic.
+//
 // The system's console: the operations that every screen is written in. It keeps the one model
-// of the 80 × 25 cells and draws it through a Display; keys come from a Keyboard.
+// of the 80 × 25 cells and draws it through a Display; every text and line end it writes goes to
+// the cells and to the Transcript (when there is one) by the same path; keys come from a
+// Keyboard.
 
 #include <cstdint>
 #include <functional>
@@ -9,8 +15,8 @@
 
 #include "arithmetic/run_time_error.hpp"
 #include "arithmetic/scan.hpp"
+#include "console/devices.hpp"
 #include "console/picture.hpp"
-#include "console/platform.hpp"
 #include "console/text_screen.hpp"
 
 namespace veldrano {
@@ -24,9 +30,9 @@ using Program = std::function<void(Console& console)>;
 
 class Console {
   public:
-    // closing_wait: whether the stops wait for a key at the end (both standard input and standard
-    // output are terminals).
-    Console(Display& display, Keyboard& keyboard, bool closing_wait);
+    // transcript: null when the display keeps none. closing_wait: whether the stops wait for a
+    // key at the end (both standard input and standard output are terminals).
+    Console(Display& display, Transcript* transcript, Keyboard& keyboard, bool closing_wait);
 
     void clear_screen();
     void set_colors(int foreground, int background);
@@ -68,9 +74,22 @@ class Console {
     void report_error(ErrorCode code);
     void report_break();
     void closing_wait();
-    void teletype(std::string_view cp437);
+
+    // The one write path of the run's output: each text and each line end goes to the cells, in
+    // the given way, and to the transcript.
+    enum class Writing : uint8_t {
+        fitted,    // a shown text: the fit rule, then the text at the position
+        unfitted,  // a prompt or a message of ask: the text at the position as it comes
+        teletype,  // a stop's report: CR and LF act, the text wraps and scrolls
+    };
+    void write(std::string_view cp437, Writing how);
+    void end_line(Writing how);
+    // The entry the line editor typed and echoed onto the cells itself: only the transcript is
+    // behind.
+    void transcribe_entry(std::string_view line);
 
     Display& display_;
+    Transcript* transcript_;
     Keyboard& keyboard_;
     bool closing_wait_;
     TextScreen screen_;

@@ -11,18 +11,6 @@ namespace {
 constexpr std::string_view question_mark = "? ";
 constexpr std::string_view redo_text = "Redo from start";
 
-// A text at the position, without the fit rule, on the screen and in the transcript.
-void write_text(TextScreen& screen, Display& display, std::string_view cp437) {
-    screen.write(cp437);
-    display.transcript_text(cp437);
-}
-
-// The line advance, on the screen and in the transcript.
-void advance_line(TextScreen& screen, Display& display) {
-    screen.line_advance();
-    display.transcript_line_end();
-}
-
 }  // namespace
 
 void Console::ask(std::string_view prompt, PromptStyle style, std::string& destination) {
@@ -60,30 +48,30 @@ void Console::ask_line(std::string_view prompt, PromptStyle style,
                        const std::function<bool(std::string_view, Rejection&)>& accept) {
     poll_break();
     for (;;) {
-        write_text(screen_, display_, prompt);
-        if (style == PromptStyle::question) write_text(screen_, display_, question_mark);
+        write(prompt, Writing::unfitted);
+        if (style == PromptStyle::question) write(question_mark, Writing::unfitted);
 
         LineEditor editor(screen_, display_, keyboard_);
         std::string line;
         try {
             line = editor.edit();
         } catch (const BreakStop&) {
-            display_.transcript_text(editor.line());
+            transcribe_entry(editor.line());
             throw;
         }
-        display_.transcript_text(line);
-        advance_line(screen_, display_);
+        transcribe_entry(line);
+        end_line(Writing::unfitted);
 
         Rejection why = Rejection::none;
         if (accept(line, why)) return;
 
-        advance_line(screen_, display_);
+        end_line(Writing::unfitted);
         if (why != Rejection::none) {
-            write_text(screen_, display_, rejection_message(why));
-            advance_line(screen_, display_);
+            write(rejection_message(why), Writing::unfitted);
+            end_line(Writing::unfitted);
         }
-        write_text(screen_, display_, redo_text);
-        advance_line(screen_, display_);
+        write(redo_text, Writing::unfitted);
+        end_line(Writing::unfitted);
     }
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/devices.hpp"
 #include "console/key.hpp"
-#include "console/platform.hpp"
 #include "console/text_screen.hpp"
 
 namespace veldrano {

@@ -1,10 +1,5 @@
 #include "flow/program.hpp"
 
-#include <array>
-#include <cstddef>
-#include <string>
-#include <string_view>
-
 #include "flow/screen_lines.hpp"
 #include "flow/screen_texts.hpp"
 
@@ -19,17 +14,6 @@ constexpr float system_pi = 3.1415927f;
 constexpr int run_foreground = 3;
 constexpr int run_background = 8;
 
-// The main menu's choices, compared with the entry byte for byte; the family of choices[i] is
-// families[i].
-constexpr std::array<std::string_view, 4> choices{"1", "2", "3", "4"};
-
-const Family* family_for(const Families& families, std::string_view choice) {
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-        if (choices[i] == choice) return &families[i];
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void title_screen(Console& console, Variables& variables) {
@@ -41,21 +25,10 @@ void title_screen(Console& console, Variables& variables) {
     console.clear_screen();
 }
 
-bool main_menu_pass(Console& console, Variables& variables, const Families& families) {
+bool main_menu_pass(Console& console, Variables& variables, const Menu& main) {
     console.clear_screen();
     variables.PI = system_pi;
-    console.clear_screen();
-    draw_header(console);
-    show_lines(console, screen_texts::main_menu);
-
-    std::string choice;
-    console.move_cursor(screen_texts::main_menu_prompt.row, screen_texts::main_menu_prompt.column);
-    console.ask(screen_texts::main_menu_prompt.text, PromptStyle::question, choice);
-
-    const Family* family = family_for(families, choice);
-    if (family == nullptr) return false;
-    if (*family) (*family)(console, variables);  // a family not given comes straight back
-    return true;
+    return run_menu(console, variables, main);
 }
 
 void closing_screen(Console& console, Variables& variables) {
@@ -65,10 +38,10 @@ void closing_screen(Console& console, Variables& variables) {
     console.end_program();
 }
 
-void run_calculator(Console& console, const Families& families) {
+void run_calculator(Console& console, const Menu& main) {
     Variables variables;
     title_screen(console, variables);
-    while (main_menu_pass(console, variables, families)) {
+    while (main_menu_pass(console, variables, main)) {
     }
     closing_screen(console, variables);
 }

@@ -47,20 +47,25 @@ const Choice* find_choice(const Menu& menu, std::string_view entry) {
     return nullptr;
 }
 
-void run_menu(Console& console, Variables& variables, const Menu& menu) {
+bool run_menu(Console& console, Variables& variables, const Menu& menu) {
     console.clear_screen();
     draw_header(console);
     show_lines(console, menu.lines);
+    for (const Choice& choice : menu.choices) {
+        if (choice.line.row != 0) show_lines(console, {&choice.line, 1});
+    }
     std::string entry;
     console.move_cursor(menu.prompt.row, menu.prompt.column);
     console.ask(menu.prompt.text, PromptStyle::question, entry);
     const Choice* choice = find_choice(menu, entry);
-    if (choice == nullptr) return;  // straight back to the main menu
+    if (choice == nullptr) return false;
     if (choice->menu != nullptr) {
+        // A sub-menu's unmatched entry, like its screen's end, comes back here and ends this menu.
         run_menu(console, variables, *choice->menu);
-    } else if (choice->screen != nullptr) {
-        run_screen(console, variables, *choice->screen);
+    } else if (const Screen* screen = choice->calculation()) {
+        run_screen(console, variables, *screen);
     }
+    return true;
 }
 
 void show_result_line(Console& console, const ResultLine& line, const Entries& entered,

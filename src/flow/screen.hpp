@@ -2,7 +2,8 @@
 // Menus and calculation screens as data, and the two routines that run them.
 //
 // A menu: its positioned lines, a prompt into a text, and its choices in the order they are
-// tested; an entry equal to none of them returns to the main menu at once.
+// tested; an entry equal to none of them ends the menu at once (a family's menu returns to the
+// main menu, the main menu leads to the closing screen).
 // A screen: clear_screen, draw_header, its first lines, its prompts into doubles, its formula
 // (announced with begin_formula), its result line and return_prompt.
 
@@ -17,9 +18,6 @@
 #include "flow/screen_texts.hpp"
 
 namespace veldrano {
-
-// move_cursor(row, column), then show_text(text, newline), as the frame's lines; row 0: no line.
-using Placed = screen_texts::Line;
 
 // move_cursor(row, column), then ask(text, question) into the next entry.
 struct Prompt {
@@ -51,7 +49,7 @@ struct Piece {
         piece.kind = Kind::result;
         return piece;
     }
-    static constexpr Piece choice(std::string_view holds, std::string_view fails) {
+    static constexpr Piece verdict(std::string_view holds, std::string_view fails) {
         Piece piece;
         piece.kind = Kind::verdict;
         piece.text = holds;
@@ -74,7 +72,7 @@ struct Location {
 
 struct Screen {
     Location location{};
-    Placed first_line{};  // row 0: none
+    screen_texts::Line first_line{};  // row 0: none
     std::array<Prompt, 3> prompts{};
     Formula formula = nullptr;
     ResultLine result{};
@@ -82,20 +80,29 @@ struct Screen {
 
 struct Menu;
 
-// A choice text and where it leads: a sub-menu or a calculation screen.
+// A choice text and where it leads: a sub-menu or a calculation screen. A choice may carry its
+// own line of the menu, so that one row of a menu's table adds a screen with its line.
 struct Choice {
     std::string_view text;
+    screen_texts::Line line{};  // drawn after the menu's lines, in the choices' order; row 0: none
     const Menu* menu = nullptr;
-    const Screen* screen = nullptr;
+    Screen screen{};  // no formula: none
 
     constexpr Choice(std::string_view choice, const Menu& sub_menu)
         : text(choice), menu(&sub_menu) {}
     constexpr Choice(std::string_view choice, const Screen& calculation)
-        : text(choice), screen(&calculation) {}
+        : text(choice), screen(calculation) {}
+    constexpr Choice(std::string_view choice, screen_texts::Line shown, const Screen& calculation)
+        : text(choice), line(shown), screen(calculation) {}
+
+    // The calculation screen it leads to, or nullptr.
+    constexpr const Screen* calculation() const {
+        return screen.formula != nullptr ? &screen : nullptr;
+    }
 };
 
 struct Menu {
-    std::span<const Placed> lines{};
+    std::span<const screen_texts::Line> lines{};
     Prompt prompt{};
     std::span<const Choice> choices{};  // in the order they are tested
 };
@@ -103,7 +110,9 @@ struct Menu {
 // The choice whose text equals the entry byte for byte, or nullptr.
 const Choice* find_choice(const Menu& menu, std::string_view entry);
 
-void run_menu(Console& console, Variables& variables, const Menu& menu);
+// Clears, draws the template and the menu, asks, and runs where the entry leads. Returns whether
+// the entry matched one of the choices.
+bool run_menu(Console& console, Variables& variables, const Menu& menu);
 void run_screen(Console& console, Variables& variables, const Screen& screen);
 
 // The result line from its position: every piece with stay, the last with newline.

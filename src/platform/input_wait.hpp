@@ -5,7 +5,7 @@
 #include <functional>
 #include <utility>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace veldrano::platform {
 

@@ -18,14 +18,14 @@ void PlainDisplay::show(const Picture& picture) {
     if (echo_edits_ && !failed_) echo(picture);
 }
 
-void PlainDisplay::transcript_text(std::string_view cp437) {
+void PlainDisplay::text(std::string_view cp437) {
     if (failed_) return;
     blank_echo();
     for (char c : cp437)
         append_utf8(held_, static_cast<uint8_t>(c));
 }
 
-void PlainDisplay::transcript_line_end() {
+void PlainDisplay::line_end() {
     if (failed_) return;
     blank_echo();
     held_ += "\r\n";

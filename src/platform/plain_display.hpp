@@ -20,11 +20,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace veldrano::platform {
 
-class PlainDisplay : public Display {
+class PlainDisplay : public Display, public Transcript {
   public:
     explicit PlainDisplay(int fd, bool echo_edits = false) : fd_(fd), echo_edits_(echo_edits) {}
     ~PlainDisplay() override;
@@ -33,8 +33,8 @@ class PlainDisplay : public Display {
 
     void show(const Picture&) override;
     void bell() override {}
-    void transcript_text(std::string_view cp437) override;
-    void transcript_line_end() override;
+    void text(std::string_view cp437) override;
+    void line_end() override;
 
   private:
     // Where the edit began: the cursor's cell at the first show() after a transcript write, and

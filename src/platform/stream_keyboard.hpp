@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/devices.hpp"
 #include "console/key.hpp"
-#include "console/platform.hpp"
 #include "platform/input_wait.hpp"
 
 namespace veldrano::platform {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 #include "platform/terminfo.hpp"
 
 namespace veldrano::platform {
@@ -53,8 +53,6 @@ class TerminalDisplay : public Display {
 
     void show(const Picture& picture) override;
     void bell() override;
-    void transcript_text(std::string_view) override {}
-    void transcript_line_end() override {}
 
     // Forgets what the terminal shows, looks at its size again and draws everything anew (after
     // a resize, after the process was stopped). While the terminal is smaller than the screen,

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 #include "platform/input_wait.hpp"
 #include "platform/key_decoder.hpp"
 

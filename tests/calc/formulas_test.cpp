@@ -48,6 +48,7 @@ void check(const std::vector<Case>& cases) {
 
 TEST(VolumeFormulas, StoreTheirResultsAndShowThemAfterTheLabel) {
     const Menu* m = &menus::volume_shape;
+    // clang-format off
     check({
         {m, "1", {3}, 27.0, "The volume of the cube is 27 "},
         {m, "1", {-2}, -8.0, "The volume of the cube is-8 "},
@@ -63,27 +64,26 @@ TEST(VolumeFormulas, StoreTheirResultsAndShowThemAfterTheLabel) {
         {m, "5", {1, 1}, 1.0471975803375244, "The volume of the cone is 1.047197580337524 "},
         {m, "6", {1}, 4.1887903213500977, "The volume of the sphere is 4.188790321350098 "},
         {m, "6", {2}, 33.510322570800781, "The volume of the sphere is 33.51032257080078 "},
-        {m, "6", {-1}, -4.1887903213500977, "The volume of the sphere is-4.188790321350098 "},
+        // Each row below stores another double under the nearest other order of the same steps.
+        {m, "2", {0.21, 0.36, 0.59}, 0.044603999999999998, "The volume of the rectangular solid is .044604 "},  // not L x (W x H)
+        {m, "3", {7.60, 4.45}, 807.48986540794374, "The volume of the cylinder is 807.4898654079437 "},  // not R^2 x (PI x H)
+        {m, "4", {6.53, 3.50}, 7.6183333333333341, "The volume of the pyramid is 7.618333333333334 "},  // not B x (H / 3)
+        {m, "5", {0.37, 0.43}, 0.061645379961729051, "The volume of the cone is 6.164537996172905D-02 "},  // not R^2 x PI x (H / 3)
+        {m, "6", {16.73}, 19614.463978044038, "The volume of the sphere is 19614.46397804404 "},  // not R^3 x PI x (4 / 3)
     });
+    // clang-format on
 }
 
 TEST(AreaFormulas, StoreTheirResultsAndShowThemAfterTheLabel) {
     const Menu* m = &menus::area_shape;
+    // clang-format off
     check({
         {m, "1", {2}, 3.1415920257568359, "The area of the circle is 3.141592025756836 "},
         {m, "1", {1}, 0.78539800643920898, "The area of the circle is .785398006439209 "},
         {m, "1", {10}, 78.539800643920898, "The area of the circle is 78.5398006439209 "},
         {m, "2", {2}, 24.0, "The surface area of the cube is 24 "},
-        {m,
-         "3",
-         {1, 1},
-         12.566370964050293,
-         "The surface area of the cylinder is 12.56637096405029 "},
-        {m,
-         "3",
-         {2, 3},
-         62.831854820251465,
-         "The surface area of the cylinder is 62.83185482025146 "},
+        {m, "3", {1, 1}, 12.566370964050293, "The surface area of the cylinder is 12.56637096405029 "},
+        {m, "3", {2, 3}, 62.831854820251465, "The surface area of the cylinder is 62.83185482025146 "},
         {m, "3", {-1, 1}, 0.0, "The surface area of the cylinder is 0 "},
         {m, "4", {3, 4}, 12.0, "The area of the parallelogram is 12 "},
         {m, "5", {2.5, 4}, 10.0, "The area of the rectangle is 10 "},
@@ -93,14 +93,18 @@ TEST(AreaFormulas, StoreTheirResultsAndShowThemAfterTheLabel) {
         {m, "8", {3, 5, 2}, 8.0, "The area of the trapezoid is 8 "},
         {m, "9", {3, 5}, 7.5, "The area of the triangle is 7.5 "},
         {m, "10", {1}, 12.566370964050293, "The surface area of the sphere is 12.56637096405029 "},
-        {m, "10", {2}, 50.265483856201172, "The surface area of the sphere is 50.26548385620117 "},
+        // Each row below stores another double under the nearest other order of the same steps.
+        {m, "3", {0.30, 0.67}, 1.8284069752693177, "The surface area of the cylinder is 1.828406975269318 "},  // not 2 x PI x (R x H) for the side
+        {m, "8", {6.36, 8.63, 2.20}, 16.489000000000001, "The area of the trapezoid is 16.489 "},  // not (B1 x H + B2 x H) / 2
     });
+    // clang-format on
 }
 
 TEST(GeometryFormulas, StoreTheirResultsAndShowThemAfterTheLabel) {
     const Menu* m = &menus::geometry;
     constexpr std::string_view triple = "They make up a Pythagorean triple.";
     constexpr std::string_view no_triple = "They do not make up a Pythagorean triple.";
+    // clang-format off
     check({
         {m, "1", {60, 60}, 60.0, "The measure of the third angle is 60 "},
         {m, "1", {100, 100}, -20.0, "The measure of the third angle is-20 "},
@@ -114,45 +118,27 @@ TEST(GeometryFormulas, StoreTheirResultsAndShowThemAfterTheLabel) {
         {m, "3", {5, 12, 13}, true, triple},
         {m, "3", {5, 4, 3}, false, no_triple},
         {m, "3", {1, 1, 1.41421356}, false, no_triple},
-        {m,
-         "4",
-         {1},
-         1.4142135623730951,
-         "The length of the diagonals of the square is 1.414213562373095 "},
-        {m,
-         "4",
-         {2},
-         2.8284271247461903,
-         "The length of the diagonals of the square is 2.82842712474619 "},
-        {m,
-         "4",
-         {0.5},
-         0.70710678118654757,
-         "The length of the diagonals of the square is .7071067811865476 "},
-        {m,
-         "5",
-         {1},
-         0.8660254037844386,
-         "The altitude of the equilateral triangle is .8660254037844386 "},
-        {m,
-         "5",
-         {2},
-         1.7320508075688772,
-         "The altitude of the equilateral triangle is 1.732050807568877 "},
-        {m,
-         "5",
-         {10},
-         8.6602540378443873,
-         "The altitude of the equilateral triangle is 8.660254037844387 "},
+        {m, "4", {1}, 1.4142135623730951, "The length of the diagonals of the square is 1.414213562373095 "},
+        {m, "4", {2}, 2.8284271247461903, "The length of the diagonals of the square is 2.82842712474619 "},
+        {m, "4", {0.5}, 0.70710678118654757, "The length of the diagonals of the square is .7071067811865476 "},
+        {m, "5", {1}, 0.8660254037844386, "The altitude of the equilateral triangle is .8660254037844386 "},
+        {m, "5", {2}, 1.7320508075688772, "The altitude of the equilateral triangle is 1.732050807568877 "},
+        {m, "5", {10}, 8.6602540378443873, "The altitude of the equilateral triangle is 8.660254037844387 "},
         {m, "6", {1}, 3.1415927410125732, "The circumference of the circle is 3.141592741012573 "},
         {m, "6", {2}, 6.2831854820251465, "The circumference of the circle is 6.283185482025146 "},
-        {m, "6", {10}, 31.415927410125732, "The circumference of the circle is 31.41592741012573 "},
+        // Each row below stores another value under the nearest other order of the same steps.
+        {m, "1", {173.34615832251998, -0.026953126430514281}, 6.6807948039105307, "The measure of the third angle is 6.680794803910531 "},  // not (180 - B) - A
+        // The root of the sum as stored, not of the sum kept extended: a tie, to even.
+        {m, "2", {1.0000000596046448, 9.3132257461547852e-10}, 1.0f, "The hypotenuse of the right triangle is 1 "},
+        {m, "3", {1, 1, 1.4142135623730951}, true, triple},  // the root as stored, not kept extended
     });
+    // clang-format on
 }
 
 TEST(MathFormulas, StoreTheirResultsAndRepeatTheEntries) {
     const Menu* m = &menus::math;
     const Menu* t = &menus::trigonometry;
+    // clang-format off
     check({
         {m, "1", {2, 3}, 5.0, " 2 + 3 = 5 "},
         {m, "1", {0.1, 0.2}, 0.30000000000000004, " .1 + .2 = .3 "},
@@ -175,12 +161,17 @@ TEST(MathFormulas, StoreTheirResultsAndRepeatTheEntries) {
         {t, "3", {45}, 1.000000043711391, "The tangent of a 45 \xF8 angle is 1.000000043711391 "},
         {t, "1", {0}, 0.0, "The sine of a 0 \xF8 angle is 0 "},
         {t, "2", {0}, 1.0, "The cosine of a 0 \xF8 angle is 1 "},
-        {t, "3", {90}, -22877332.428869586, "The tangent of a 90 \xF8 angle is-22877332.42886959 "},
+        // Each row below stores another double with the radians as M x (PI / 180).
+        {t, "1", {66.67}, 0.91823916113657433, "The sine of a 66.67 \xF8 angle is .9182391611365743 "},
+        {t, "2", {90.84}, -0.014660284644282307, "The cosine of a 90.84 \xF8 angle is-1.466028464428231D-02 "},
+        {t, "3", {75.95}, 3.9959228967741942, "The tangent of a 75.95 \xF8 angle is 3.995922896774194 "},
     });
+    // clang-format on
 }
 
 TEST(ConversionFormulas, StoreTheirResultsAndRepeatTheQuantity) {
     const Menu* m = &menus::conversions;
+    // clang-format off
     check({
         {m, "1", {212}, 100.0, " 100 degrees Celsius is equal to 212 degrees Fahrenheit."},
         {m, "1", {-40}, -40.0, "-40 degrees Celsius is equal to-40 degrees Fahrenheit."},
@@ -194,17 +185,17 @@ TEST(ConversionFormulas, StoreTheirResultsAndRepeatTheQuantity) {
         {m, "7", {1000}, 0.62137119449965128, "There are .6213711944996513 miles in 1000 meters."},
         {m, "7", {1}, 0.00062137119449965131, "There are 6.213711944996513D-04 miles in 1 meters."},
         {m, "7", {0}, 0.0, "There are 0 miles in 0 meters."},
-        {m,
-         "9",
-         {100},
-         39.370079331436749,
-         "There are 39.37007933143675 inches in 100 centimeters."},
+        {m, "9", {100}, 39.370079331436749, "There are 39.37007933143675 inches in 100 centimeters."},
         {m, "10", {3}, 36.0, "There are 36 inches in 3 feet."},
         {m, "11", {1}, 3.2808398544653277, "There are 3.280839854465328 feet in 1 meters."},
         {m, "12", {1}, 5280.0, "There are 5280 feet in 1 miles."},
         {m, "13", {1}, 1760.0, "There are 1760 yards in 1 miles."},
         {m, "14", {1}, 1609.343994140625, "There are 1609.343994140625 meters in 1 miles."},
+        // Each row below stores another double under the nearest other order of the same steps.
+        {m, "1", {1.4549179417115636e-10}, -17.777777777696951, "-17.77777777769695 degrees Celsius is equal to 1.454917941711564D-10 degrees Fahrenheit."},  // not (Q - 32) / 9 x 5
+        {m, "8", {-17.80917983133995}, -0.05652369641191015, "-5.652369641191015D-02 degrees Fahrenheit is equal to-17.80917983133995 degrees Celsius."},  // not (Q / 5) x 9 + 32
     });
+    // clang-format on
 }
 
 // The formulas read PI from the flow's variable, not a constant of their own.

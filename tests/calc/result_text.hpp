@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "arithmetic/number_text.hpp"
+#include "console/console.hpp"
 #include "flow/screen.hpp"
+#include "support/recording_display.hpp"
+#include "support/scripted_keyboard.hpp"
 
 namespace veldrano::testing {
 
@@ -17,41 +19,19 @@ inline constexpr float single_pi = 3.1415927f;
 
 inline const Screen* screen_of(const Menu& menu, std::string_view choice) {
     const Choice* found = find_choice(menu, choice);
-    return found == nullptr ? nullptr : found->screen;
+    return found == nullptr ? nullptr : found->calculation();
 }
 
-inline std::string stored_text(const Stored& stored) {
-    if (const double* value = std::get_if<double>(&stored)) {
-        return std::string(number_text(*value).view());
-    }
-    if (const float* single = std::get_if<float>(&stored)) {
-        return std::string(number_text(*single).view());
-    }
-    return "";
-}
-
-// The pieces joined as show_text and show_number write them: no blanks added.
+// The text that the screen's result line writes, read from the transcript of the real
+// show_result_line: the pieces as show_text and show_number write them, without the line end.
 inline std::string result_text(const ResultLine& line, const Entries& entered,
                                const Stored& stored) {
-    std::string text;
-    for (const Piece& piece : line.pieces) {
-        switch (piece.kind) {
-            case Piece::Kind::none:
-                return text;
-            case Piece::Kind::text:
-                text += piece.text;
-                break;
-            case Piece::Kind::entered:
-                text += number_text(entered[static_cast<std::size_t>(piece.index)]).view();
-                break;
-            case Piece::Kind::result:
-                text += stored_text(stored);
-                break;
-            case Piece::Kind::verdict:
-                text += std::get<bool>(stored) ? piece.text : piece.otherwise;
-                break;
-        }
-    }
+    test::RecordingDisplay display;
+    test::ScriptedKeyboard keys;
+    Console console(display, &display, keys, false);
+    console.run([&](Console& c) { show_result_line(c, line, entered, stored); });
+    std::string text = display.transcript();
+    if (text.ends_with("\r\n")) text.resize(text.size() - 2);
     return text;
 }
 

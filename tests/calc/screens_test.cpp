@@ -7,24 +7,27 @@
 #include <vector>
 
 #include "arithmetic/number_text.hpp"
-#include "calc/families.hpp"
 #include "calc/math.hpp"
+#include "calc/menus.hpp"
 #include "console/console.hpp"
-#include "console/platform.hpp"
+#include "console/devices.hpp"
+#include "flow/screen_texts.hpp"
+#include "support/menu_screens.hpp"
 #include "support/picture_text.hpp"
 #include "support/recording_display.hpp"
+#include "support/screen_rows.hpp"
 #include "support/scripted_keyboard.hpp"
 
 namespace veldrano {
 namespace {
 
-// What the program does around a family's entry: PI as the main menu sets it, then the family,
+// What the program does around a family's menu: PI as the main menu sets it, then the menu,
 // then a mark on row 1 that shows that the family came back.
-template <void (*family)(Console&, Variables&)>
+template <const Menu& family>
 void run_family(Console& console) {
     Variables variables;
     variables.PI = 3.1415927f;
-    family(console, variables);
+    run_menu(console, variables, family);
     console.move_cursor(1, 1);
     console.show_text("BACK", Ending::newline);
 }
@@ -40,7 +43,7 @@ Outcome run(const Program& program, const std::vector<std::string>& lines) {
     test::ScriptedKeyboard keyboard;
     for (const std::string& line : lines)
         keyboard.line(line);
-    Console console(display, keyboard, false);
+    Console console(display, &display, keyboard, false);
     Outcome result;
     result.status = console.run(program);
     result.picture = console.picture();
@@ -79,23 +82,32 @@ void expect_lines(const Picture& picture, const std::vector<Placement>& lines) {
     }
 }
 
-TEST(FigureMenu, ShowsItsChoicesAndItsPrompt) {
-    // The input ends while the menu waits: the picture is the menu.
-    const Outcome r = run(run_family<figure_menu>, {});
-    expect_lines(r.picture, {
-                                {13, 10, "Please choose one of the choices below..."},
-                                {15, 10, "1. Calculate the area of a figure."},
-                                {16, 10, "2. Calculate the volume of a figure."},
-                                {19, 10, "Which one do you choose? "},
-                            });
-    EXPECT_EQ(r.picture.at(5, 25).character, 'V');  // the template above it
+// What the program does around its main menu: PI as the main menu's top sets it, then the menu.
+void run_main_menu(Console& console) {
+    Variables variables;
+    variables.PI = 3.1415927f;
+    run_menu(console, variables, menus::main);
+}
+
+// Each menu, reached from the main menu, as the cells hold it while its prompt waits: nothing on
+// the screen but the template and the menu, the cursor after the prompt.
+TEST(CalculationMenus, StandWhereTheyBelong) {
+    for (const test::MenuScreen& menu : test::menu_screens) {
+        SCOPED_TRACE(menu.prompt);
+        const Outcome r = run(run_main_menu, test::typed_entries(menu));
+        EXPECT_EQ(test::dump(test::rows_of(r.picture)),
+                  test::dump(test::menu_screen(menu, screen_texts::notice)));
+        const test::Placement& prompt = menu.lines.back();
+        EXPECT_EQ(r.picture.cursor_row, prompt.row);
+        EXPECT_EQ(r.picture.cursor_column, prompt.column + static_cast<int>(prompt.text.size()));
+    }
 }
 
 TEST(FigureMenu, TwoLeadsToVolumesAndOneToAreas) {
-    const Outcome volumes = run(run_family<figure_menu>, {"2"});
+    const Outcome volumes = run(run_family<menus::figure>, {"2"});
     EXPECT_EQ(at(volumes.picture, 13, 10), "Choose one shape...");
     EXPECT_EQ(at(volumes.picture, 15, 13), "1. Cube");
-    const Outcome areas = run(run_family<figure_menu>, {"1"});
+    const Outcome areas = run(run_family<menus::figure>, {"1"});
     EXPECT_EQ(at(areas.picture, 13, 10), "Choose one shape...");
     EXPECT_EQ(at(areas.picture, 15, 13).substr(0, 9), "1. Circle");
 }
@@ -103,62 +115,36 @@ TEST(FigureMenu, TwoLeadsToVolumesAndOneToAreas) {
 TEST(FigureMenu, AnyOtherEntryComesBackAtOnce) {
     for (const char* entry : {"3", "0", "12", ""}) {
         SCOPED_TRACE(entry);
-        EXPECT_TRUE(came_back(run(run_family<figure_menu>, {entry}).picture));
+        EXPECT_TRUE(came_back(run(run_family<menus::figure>, {entry}).picture));
     }
-}
-
-TEST(VolumeShapeMenu, ShowsItsShapes) {
-    const Outcome r = run(run_family<figure_menu>, {"2"});
-    expect_lines(r.picture, {
-                                {13, 10, "Choose one shape..."},
-                                {15, 13, "1. Cube"},
-                                {16, 13, "2. Rectangular Solid"},
-                                {17, 13, "3. Cylinder"},
-                                {18, 13, "4. Pyramid"},
-                                {19, 13, "5. Cone"},
-                                {20, 13, "6. Sphere"},
-                                {22, 10, "What shape? "},
-                            });
 }
 
 TEST(VolumeShapeMenu, UnmatchedEntriesComeBackAtOnce) {
     for (const char* entry : {"7", "0", "06", ""}) {
         SCOPED_TRACE(entry);
-        EXPECT_TRUE(came_back(run(run_family<figure_menu>, {"2", entry}).picture));
+        EXPECT_TRUE(came_back(run(run_family<menus::figure>, {"2", entry}).picture));
     }
 }
 
-TEST(AreaShapeMenu, ShowsTwoColumnsWithThePointsInColumn48) {
-    const Outcome r = run(run_family<figure_menu>, {"1"});
-    expect_lines(r.picture, {
-                                {13, 10, "Choose one shape..."},
-                                {15, 13, "1. Circle"},
-                                {16, 13, "2. Cube Solid (surface area)"},
-                                {17, 13, "3. Cylinder (surface area)"},
-                                {18, 13, "4. Paralellogram"},
-                                {19, 13, "5. Rectangle"},
-                                {21, 10, "What shape? "},
-                            });
-    EXPECT_EQ(at(r.picture, 15, 47), "6. Rhombus");
-    EXPECT_EQ(at(r.picture, 16, 47), "7. Square");
-    EXPECT_EQ(at(r.picture, 17, 47), "8. Trapezoid");
-    EXPECT_EQ(at(r.picture, 18, 47), "9. Triangle");
-    EXPECT_EQ(at(r.picture, 19, 46), "10. Sphere (surface area)");
-    for (int row = 15; row <= 19; ++row)
+TEST(AreaShapeMenu, ThePointsOfBothColumnsStandInColumns14And48) {
+    const Outcome r = run(run_family<menus::figure>, {"1"});
+    for (int row = 15; row <= 19; ++row) {
+        EXPECT_EQ(r.picture.at(row, 14).character, '.') << row;
         EXPECT_EQ(r.picture.at(row, 48).character, '.') << row;
+    }
 }
 
 TEST(AreaShapeMenu, TenIsTheSphereAndNearMissesComeBack) {
-    const Outcome sphere = run(run_family<figure_menu>, {"1", "10"});
+    const Outcome sphere = run(run_family<menus::figure>, {"1", "10"});
     EXPECT_EQ(test::text_at(sphere.picture, 13, 10, 34), "What is the radius of the sphere? ");
     for (const char* entry : {"11", "0", "010", "1 0", ""}) {
         SCOPED_TRACE(entry);
-        EXPECT_TRUE(came_back(run(run_family<figure_menu>, {"1", entry}).picture));
+        EXPECT_TRUE(came_back(run(run_family<menus::figure>, {"1", entry}).picture));
     }
 }
 
 TEST(VolumeScreens, ShowTheResultAfterTheLabelAndWaitOnRow24) {
-    const Outcome r = run(run_family<figure_menu>, {"2", "3", "1", "1"});
+    const Outcome r = run(run_family<menus::figure>, {"2", "3", "1", "1"});
     expect_lines(r.picture, {
                                 {13, 10, "What is the radius of the base of the cylinder? 1"},
                                 {14, 10, "What is the height of the cylinder? 1"},
@@ -169,12 +155,12 @@ TEST(VolumeScreens, ShowTheResultAfterTheLabelAndWaitOnRow24) {
 }
 
 TEST(VolumeScreens, ComeBackAfterTheReturnPrompt) {
-    const Outcome r = run(run_family<figure_menu>, {"2", "1", "3", ""});
+    const Outcome r = run(run_family<menus::figure>, {"2", "1", "3", ""});
     EXPECT_TRUE(came_back(r.picture));
 }
 
 TEST(VolumeScreens, OverflowStopsBeforeTheResultLine) {
-    const Outcome r = run(run_family<figure_menu>, {"2", "1", "1e103"});
+    const Outcome r = run(run_family<menus::figure>, {"2", "1", "1e103"});
     EXPECT_EQ(r.status, 6);
     EXPECT_EQ(at(r.picture, 13, 10), "What is the length of one of the edges of the cube? 1e103");
     for (int row = 1; row <= 25; ++row) {
@@ -185,38 +171,25 @@ TEST(VolumeScreens, OverflowStopsBeforeTheResultLine) {
 }
 
 TEST(AreaScreens, OverflowStopsBeforeTheResultLine) {
-    const Outcome r = run(run_family<figure_menu>, {"1", "7", "2e154"});
+    const Outcome r = run(run_family<menus::figure>, {"1", "7", "2e154"});
     EXPECT_EQ(r.status, 6);
     EXPECT_EQ(row_text(r.picture, 15).substr(0, 8), "Overflow");
 }
 
-TEST(GeometryMenu, ShowsItsOptionsAndDispatchesInOrder) {
-    const Outcome r = run(run_family<geometry_menu>, {});
-    expect_lines(r.picture,
-                 {
-                     {13, 10, "You have chosen to make miscellaneous computations."},
-                     {14, 10, "Please choose one of the options below..."},
-                     {16, 10, "1. Find the measure of a missing angle."},
-                     {17, 10, "2. Find the length of the hypotensue of a right triangle."},
-                     {18, 10, "3. Determine if three numbers make up a Pythagorean triple."},
-                     {19, 10, "4. Find the length of a diagonal of a square."},
-                     {20, 10, "5. Find the altitiude of an equilateral triangle."},
-                     {21, 10, "6. Find the circumference of a circle."},
-                     {23, 10, "Which option do you choose? "},
-                 });
+TEST(GeometryMenu, UnmatchedEntriesComeBackAtOnce) {
     for (const char* entry : {"7", "0", "01", ""}) {
         SCOPED_TRACE(entry);
-        EXPECT_TRUE(came_back(run(run_family<geometry_menu>, {entry}).picture));
+        EXPECT_TRUE(came_back(run(run_family<menus::geometry>, {entry}).picture));
     }
 }
 
 TEST(GeometryScreens, HypotenuseShowsSevenDigits) {
-    const Outcome r = run(run_family<geometry_menu>, {"2", "1", "1"});
+    const Outcome r = run(run_family<menus::geometry>, {"2", "1", "1"});
     EXPECT_EQ(at(r.picture, 16, 10), "The hypotenuse of the right triangle is 1.414214");
 }
 
 TEST(GeometryScreens, PythagoreanTripleAsksBelowItsFirstLine) {
-    const Outcome yes = run(run_family<geometry_menu>, {"3", "3", "4", "5"});
+    const Outcome yes = run(run_family<menus::geometry>, {"3", "3", "4", "5"});
     expect_lines(yes.picture,
                  {
                      {13, 10, "Please give the numbers in order of least to greatest."},
@@ -225,52 +198,32 @@ TEST(GeometryScreens, PythagoreanTripleAsksBelowItsFirstLine) {
                      {17, 10, "What is the third number? 5"},
                      {19, 10, "They make up a Pythagorean triple."},
                  });
-    const Outcome no = run(run_family<geometry_menu>, {"3", "5", "4", "3"});
+    const Outcome no = run(run_family<menus::geometry>, {"3", "5", "4", "3"});
     EXPECT_EQ(at(no.picture, 19, 10), "They do not make up a Pythagorean triple.");
 }
 
 TEST(GeometryScreens, HypotenuseTooLargeForASingleStops) {
-    const Outcome r = run(run_family<geometry_menu>, {"2", "3e38", "3e38"});
+    const Outcome r = run(run_family<menus::geometry>, {"2", "3e38", "3e38"});
     EXPECT_EQ(r.status, 6);
     EXPECT_EQ(row_text(r.picture, 16).substr(0, 8), "Overflow");
 }
 
-TEST(MathMenu, ShowsItsComputationsAndTheTrigonometryMenu) {
-    const Outcome r = run(run_family<math_menu>, {});
-    expect_lines(r.picture, {
-                                {13, 10, "What kind of computation would you like to do?"},
-                                {15, 10, "1. Addition"},
-                                {16, 10, "2. Subtraction"},
-                                {17, 10, "3. Multiplication"},
-                                {18, 10, "4. Division"},
-                                {19, 10, "5. Square Root Computations"},
-                                {20, 10, "6. Percentage"},
-                                {21, 10, "7. Sine, Cosine, and Tangent"},
-                                {23, 10, "Which one do you choose? "},
-                            });
-    const Outcome trig = run(run_family<math_menu>, {"7"});
-    expect_lines(trig.picture, {
-                                   {13, 10, "What do you want to solve?"},
-                                   {15, 10, "1. Sine"},
-                                   {16, 10, "2. Cosine"},
-                                   {17, 10, "3. Tangent"},
-                                   {19, 10, "Which one do you choose? "},
-                               });
+TEST(MathMenu, UnmatchedEntriesComeBackAtOnce) {
     for (const std::vector<std::string>& entries :
          std::vector<std::vector<std::string>>{{"8"}, {"0"}, {"07"}, {""}, {"7", "4"}, {"7", ""}}) {
         SCOPED_TRACE(entries.back());
-        EXPECT_TRUE(came_back(run(run_family<math_menu>, entries).picture));
+        EXPECT_TRUE(came_back(run(run_family<menus::math>, entries).picture));
     }
 }
 
 TEST(MathScreens, OperationsStartAtColumn9) {
-    const Outcome r = run(run_family<math_menu>, {"4", "6", "3"});
+    const Outcome r = run(run_family<menus::math>, {"4", "6", "3"});
     expect_lines(r.picture, {
                                 {13, 10, "What is the divisor? 6"},
                                 {14, 10, "What is the dividend? 3"},
                                 {16, 9, " 6 / 3 = 2"},
                             });
-    const Outcome sine = run(run_family<math_menu>, {"7", "1", "30"});
+    const Outcome sine = run(run_family<menus::math>, {"7", "1", "30"});
     EXPECT_EQ(at(sine.picture, 15, 10), "The sine of a 30 \xF8 angle is .5000000126183913");
 }
 
@@ -281,7 +234,7 @@ TEST(MathScreens, AWideDivisionLineMovesItsResultToRow17) {
     const std::string quotient(number_text(division(a, b)).view());
     ASSERT_EQ(quotient.size(), 24u);
     const Outcome r =
-        run(run_family<math_menu>, {"4", "1.234567890123457e150", "9.876543210987654e-150"});
+        run(run_family<menus::math>, {"4", "1.234567890123457e150", "9.876543210987654e-150"});
     const std::string operands =
         std::string(number_text(a).view()) + "/" + std::string(number_text(b).view()) + "=";
     ASSERT_EQ(operands.size(), 50u);  // columns 9 to 58
@@ -305,39 +258,20 @@ TEST(MathScreens, DivisionByZeroAndBadRootsStopWithTheirCodes) {
     };
     for (const Stop& stop : stops) {
         SCOPED_TRACE(stop.message);
-        const Outcome r = run(run_family<math_menu>, stop.entries);
+        const Outcome r = run(run_family<menus::math>, stop.entries);
         EXPECT_EQ(r.status, stop.status);
         EXPECT_EQ(row_text(r.picture, stop.row).substr(0, stop.message.size()), stop.message);
     }
 }
 
-TEST(ConversionsMenu, ShowsTwoColumnsAndAsksOnRow24) {
-    const Outcome r = run(run_family<conversions_menu>, {});
-    expect_lines(r.picture, {
-                                {13, 10, "You have chosen to do miscellaneous conversions."},
-                                {14, 10, "Please choose from one of the options below..."},
-                                {16, 10, "1. Fahrenheit to Celsius"},
-                                {17, 10, "2. Inches to Centimeters"},
-                                {18, 10, "3. Inches to Feet"},
-                                {19, 10, "4. Feet to Meters"},
-                                {20, 10, "5. Feet to Miles"},
-                                {21, 10, "6. Yards to Miles"},
-                                {22, 10, "7. Meters to Miles"},
-                                {24, 39, "Enter your choice? "},
-                            });
-    EXPECT_EQ(at(r.picture, 16, 40), "8. Celsius to Fahrenheit");
-    EXPECT_EQ(at(r.picture, 17, 40), "9. Centimeters to Inches");
-    EXPECT_EQ(at(r.picture, 18, 39), "10. Feet to Inches");
-    EXPECT_EQ(at(r.picture, 19, 39), "11. Meters to Feet");
-    EXPECT_EQ(at(r.picture, 20, 39), "12. Miles to Feet");
-    EXPECT_EQ(at(r.picture, 21, 39), "13. Miles to Yards");
-    EXPECT_EQ(at(r.picture, 22, 39), "14. Miles to Meters");
+TEST(ConversionsMenu, ThePointsOfTheRightColumnStandInColumn41) {
+    const Outcome r = run(run_family<menus::conversions>, {});
     for (int row = 16; row <= 22; ++row)
         EXPECT_EQ(r.picture.at(row, 41).character, '.') << row;
 }
 
 TEST(ConversionsMenu, TheEntryOnRow24ScrollsTheTextAreaUp) {
-    const Outcome r = run(run_family<conversions_menu>, {"0"});
+    const Outcome r = run(run_family<menus::conversions>, {"0"});
     EXPECT_TRUE(came_back(r.picture));
     EXPECT_EQ(at(r.picture, 12, 10), "You have chosen to do miscellaneous conversions.");
     EXPECT_EQ(at(r.picture, 23, 39), "Enter your choice? 0");
@@ -347,31 +281,31 @@ TEST(ConversionsMenu, TheEntryOnRow24ScrollsTheTextAreaUp) {
 TEST(ConversionsMenu, BlanksAroundTheChoiceAreRemoved) {
     for (const char* entry : {" 1", "1 "}) {
         SCOPED_TRACE(entry);
-        const Outcome r = run(run_family<conversions_menu>, {entry});
+        const Outcome r = run(run_family<menus::conversions>, {entry});
         EXPECT_EQ(at(r.picture, 13, 10), "How many degrees Fahrenheit do you wish to convert");
         EXPECT_EQ(test::text_at(r.picture, 14, 10, 22), "into degrees Celsius? ");
     }
     for (const char* entry : {"0", "15", "01", ""}) {
         SCOPED_TRACE(entry);
-        EXPECT_TRUE(came_back(run(run_family<conversions_menu>, {entry}).picture));
+        EXPECT_TRUE(came_back(run(run_family<menus::conversions>, {entry}).picture));
     }
 }
 
 TEST(ConversionScreens, TemperatureLinesStartAtColumn9) {
-    const Outcome c = run(run_family<conversions_menu>, {"1", "-40"});
+    const Outcome c = run(run_family<menus::conversions>, {"1", "-40"});
     EXPECT_EQ(at(c.picture, 16, 9), "-40 degrees Celsius is equal to-40 degrees Fahrenheit.");
-    const Outcome f = run(run_family<conversions_menu>, {"8", "100"});
+    const Outcome f = run(run_family<menus::conversions>, {"8", "100"});
     EXPECT_EQ(at(f.picture, 15, 9), " 212 degrees Fahrenheit is equal to 100 degrees Celsius.");
 }
 
 TEST(ConversionScreens, TheResultLineIsWrittenOverARedo) {
-    const Outcome r = run(run_family<conversions_menu>, {"4", "abc", "10"});
+    const Outcome r = run(run_family<menus::conversions>, {"4", "abc", "10"});
     EXPECT_EQ(row_text(r.picture, 15), "Redo fromThere are 3.048000037670135 meters in 10 feet.");
     EXPECT_EQ(at(r.picture, 16, 1), "How many feet do you want to convert into meters? 10");
 }
 
 TEST(ConversionScreens, OverflowStopsBeforeTheResultLine) {
-    const Outcome r = run(run_family<conversions_menu>, {"12", "1E306"});
+    const Outcome r = run(run_family<menus::conversions>, {"12", "1E306"});
     EXPECT_EQ(r.status, 6);
     EXPECT_EQ(row_text(r.picture, 15).substr(0, 8), "Overflow");
 }

@@ -210,7 +210,7 @@ TEST(AskTypedLines, EachLineIsAcceptedOrAskedAgain) {
         SCOPED_TRACE("typed \"" + c.line + "\"");
         test::RecordingDisplay display;
         test::ScriptedKeyboard keys;
-        Console console(display, keys, false);
+        Console console(display, &display, keys, false);
         keys.line(c.line);
         if (!c.accepted) keys.line(c.is_text ? "ok" : "0");
         console.move_cursor(3, 1);
@@ -353,7 +353,7 @@ TEST_F(Ask, BreakWhileWaitingWritesBreakAtTheEditingCursor) {
         SCOPED_TRACE(c.what);
         test::RecordingDisplay d;
         test::ScriptedKeyboard k;
-        Console run_console(d, k, true);
+        Console run_console(d, &d, k, true);
         k.type("123");
         for (int i = 0; i < c.lefts; ++i)
             k.key(Key::named(KeyName::left));
@@ -427,7 +427,7 @@ TEST_F(Ask, EndOfInputEndsTheRunWithoutAnotherWord) {
 TEST(AskShown, EveryScreenStandsCompleteBeforeAKeyWait) {
     test::RecordingDisplay display;
     test::WatchedKeyboard keys(display);
-    Console console(display, keys, false);
+    Console console(display, &display, keys, false);
     keys.line("x").line("1");
     double value = 0;
     console.move_cursor(10, 1);

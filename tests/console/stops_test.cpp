@@ -22,7 +22,7 @@ constexpr std::string_view report_79 =
 
 class Stops : public test::ConsoleTest {
   protected:
-    Console make(bool closing_wait) { return Console(display, keys, closing_wait); }
+    Console make(bool closing_wait) { return Console(display, &display, keys, closing_wait); }
 };
 
 // A result line on row 13 ends with a line advance; the formula on row 14 divides by zero.
@@ -139,20 +139,21 @@ TEST_F(Stops, ExitStatuses) {
         Program program;
         int status;
     };
+    // clang-format off
     const Case cases[] = {
         {"end_program", [](Console& c) { c.end_program(); }, 0},
         {"program returns", [](Console&) {}, 0},
-        {"illegal function call",
-         [](Console&) { throw RunTimeError(ErrorCode::illegal_function_call); }, 5},
+        {"illegal function call", [](Console&) { throw RunTimeError(ErrorCode::illegal_function_call); }, 5},
         {"overflow", [](Console&) { throw RunTimeError(ErrorCode::overflow); }, 6},
         {"division by zero", [](Console&) { throw RunTimeError(ErrorCode::division_by_zero); }, 11},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::RecordingDisplay d;
         test::ScriptedKeyboard k;
         k.key(Key::character(' '));
-        Console run_console(d, k, true);
+        Console run_console(d, &d, k, true);
         EXPECT_EQ(run_console.run(c.program), c.status);
         EXPECT_TRUE(d.last_shown().cursor_visible);
         EXPECT_EQ(d.last_shown(), run_console.picture());
@@ -174,6 +175,42 @@ TEST_F(Stops, EndProgramKeepsTheScreenAndShowsTheCursor) {
     EXPECT_EQ(picture().cursor_column, 12);
     EXPECT_EQ(display.last_shown(), picture());
     EXPECT_EQ(keys.pauses(), 0);
+}
+
+// The transcript is optional: a console without one draws the same cells, and with one the
+// transcript holds every text of the run in order (a prompt, the entry, a rejection, the report).
+TEST(Transcript, IsOptionalAndFedByEveryWrite) {
+    const Program program = [](Console& c) {
+        c.clear_screen();
+        c.move_cursor(13, 10);
+        c.show_text("A line", Ending::newline);
+        double entered = 0;
+        c.ask("A number", PromptStyle::question, entered);
+        c.show_number(entered, Ending::stay);
+        throw RunTimeError(ErrorCode::overflow);
+    };
+    test::RecordingDisplay with_display;
+    test::ScriptedKeyboard with_keys;
+    with_keys.line("x").line("5");
+    Console with(with_display, &with_display, with_keys, false);
+    EXPECT_EQ(with.run(program), 6);
+
+    test::RecordingDisplay without_display;
+    test::ScriptedKeyboard without_keys;
+    without_keys.line("x").line("5");
+    Console without(without_display, nullptr, without_keys, false);
+    EXPECT_EQ(without.run(program), 6);
+
+    EXPECT_EQ(without.picture(), with.picture());
+    EXPECT_EQ(without_display.transcript(), "");
+    EXPECT_EQ(with_display.transcript(),
+              "A line\r\n"
+              "A number? x\r\n"
+              "\r\n"
+              "Redo from start\r\n"
+              "A number? 5\r\n"
+              " 5 \r\n"
+              "Overflow in line No line number in module VELDRANO at address 0000:0000\r\n");
 }
 
 }  // namespace

@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/families.hpp"
+#include "calc/menus.hpp"
 #include "console/console.hpp"
 #include "flow/program.hpp"
+#include "flow/screen.hpp"
 #include "flow/screen_texts.hpp"
 #include "support/recording_display.hpp"
 #include "support/screen_rows.hpp"
@@ -55,30 +56,55 @@ std::string main_menu_transcript() {
            "Enter your choice now? ";
 }
 
+// What the stand-in families' screen was given as PI, in the order of the runs.
+std::vector<uint32_t> pi_seen;
+
+Stored record_pi(const Entries&, float PI) {
+    pi_seen.push_back(std::bit_cast<uint32_t>(PI));
+    return true;
+}
+
+// Stand-ins for the four families: each menu names its family on row 13 and matches only "p",
+// which leads to a screen with no prompts that records the PI its formula is given.
+constexpr Screen pi_screen{
+    .location = {1, 1}, .formula = record_pi, .result = {13, 10, {"PI recorded"}}};
+constexpr Choice pi_choice[] = {{"p", pi_screen}};
+constexpr Prompt family_prompt{15, 10, "Which one"};
+constexpr screen_texts::Line family_lines[4][1] = {
+    {{13, 10, "Family 1"}}, {{13, 10, "Family 2"}}, {{13, 10, "Family 3"}}, {{13, 10, "Family 4"}}};
+constexpr Menu family_menus[4] = {
+    {family_lines[0], family_prompt, pi_choice},
+    {family_lines[1], family_prompt, pi_choice},
+    {family_lines[2], family_prompt, pi_choice},
+    {family_lines[3], family_prompt, pi_choice},
+};
+constexpr Choice family_choices[] = {
+    {"1", family_menus[0]}, {"2", family_menus[1]}, {"3", family_menus[2]}, {"4", family_menus[3]}};
+constexpr Menu stand_in_main = main_menu(family_choices);
+
 class Flow : public ::testing::Test {
   protected:
-    // Runs the whole program with the scripted keys; the families record their calls.
-    int run() {
-        return console.run([this](Console& c) { run_calculator(c, families); });
+    void SetUp() override { pi_seen.clear(); }
+    // Runs the whole program with the scripted keys on the given main menu.
+    int run(const Menu& main = stand_in_main) {
+        return console.run([&main](Console& c) { run_calculator(c, main); });
     }
-    // Families that record which one was entered and the PI they saw, then come straight back.
-    void record_families() {
-        for (int i = 0; i < 4; ++i) {
-            families[static_cast<std::size_t>(i)] = [this, i](Console&, Variables& variables) {
-                entered.push_back(i + 1);
-                pi_bits.push_back(std::bit_cast<uint32_t>(variables.PI));
-                variables.PI = 0;  // the main menu's top sets it again
-            };
+    // The stand-in families whose menus were drawn, in order.
+    std::vector<int> entered() const {
+        std::vector<int> families;
+        const std::string& transcript = display.transcript();
+        const std::string_view mark = "Family ";
+        for (std::size_t at = transcript.find(mark); at != std::string::npos;
+             at = transcript.find(mark, at + 1)) {
+            families.push_back(transcript[at + mark.size()] - '0');
         }
+        return families;
     }
     ScreenRows screen() const { return rows_of(console.picture()); }
 
     test::RecordingDisplay display;
     test::ScriptedKeyboard keys;
-    Console console{display, keys, false};
-    Families families{};
-    std::vector<int> entered;
-    std::vector<uint32_t> pi_bits;
+    Console console{display, &display, keys, false};
 };
 
 TEST(NoticeLine, FillsColumns12To69WithPrintableText) {
@@ -140,7 +166,7 @@ TEST_F(Flow, TitleScreenWaitsAtItsPromptInCyanOnBlack) {
             }
         }
     }
-    EXPECT_TRUE(entered.empty());
+    EXPECT_TRUE(entered().empty());
 }
 
 TEST_F(Flow, LettersAtTheTitlePromptAreAskedAgain) {
@@ -184,61 +210,66 @@ struct DispatchCase {
 class Dispatch : public Flow, public ::testing::WithParamInterface<DispatchCase> {};
 
 TEST_P(Dispatch, ComparesTheEntryWithTheChoicesExactly) {
-    record_families();
     keys.enter().line(GetParam().typed);
+    if (GetParam().family != 0) keys.line("x");  // matches nothing on the family's menu
     EXPECT_EQ(run(), 0);
     if (GetParam().family == 0) {
-        EXPECT_TRUE(entered.empty());
+        EXPECT_TRUE(entered().empty());
         EXPECT_EQ(dump(screen()), dump(test::closing_screen(notice)));
     } else {
-        EXPECT_EQ(entered, std::vector<int>{GetParam().family});
-        // The family came straight back: the main menu is drawn again and waits.
+        EXPECT_EQ(entered(), std::vector<int>{GetParam().family});
+        // The family's menu matched nothing: the main menu is drawn again and waits.
         EXPECT_EQ(dump(screen()), dump(test::main_menu_screen(notice)));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, Dispatch,
-                         ::testing::Values(DispatchCase{"1", 1}, DispatchCase{"2", 2},
-                                           DispatchCase{"3", 3}, DispatchCase{"4", 4},
-                                           // ask removes the blanks and the quotation marks
-                                           DispatchCase{"  2  ", 2}, DispatchCase{"\"3\"", 3},
-                                           DispatchCase{"", 0}, DispatchCase{"5", 0},
-                                           DispatchCase{"0", 0}, DispatchCase{"01", 0},
-                                           DispatchCase{"1.0", 0}, DispatchCase{"12", 0},
-                                           DispatchCase{"\" 1\"", 0}, DispatchCase{"a", 0},
-                                           DispatchCase{"\xBA", 0}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Choices, Dispatch, ::testing::Values(
+    DispatchCase{"1", 1},
+    DispatchCase{"2", 2},
+    DispatchCase{"3", 3},
+    DispatchCase{"4", 4},
+    // ask removes the blanks and the quotation marks
+    DispatchCase{"  2  ", 2},
+    DispatchCase{"\"3\"", 3},
+    DispatchCase{"", 0},
+    DispatchCase{"5", 0},
+    DispatchCase{"0", 0},
+    DispatchCase{"01", 0},
+    DispatchCase{"1.0", 0},
+    DispatchCase{"12", 0},
+    DispatchCase{"\" 1\"", 0},
+    DispatchCase{"a", 0},
+    DispatchCase{"\xBA", 0}));
+// clang-format on
 
-TEST_F(Flow, AFamilyThatComesBackAtOnceBringsTheMainMenuWithNothingBetween) {
-    record_families();
-    keys.enter().line("1");
+TEST_F(Flow, AFamilyMenuThatMatchesNothingBringsTheMainMenuWithNothingBetween) {
+    keys.enter().line("1").line("x");
     EXPECT_EQ(run(), 0);
     const std::string& transcript = display.transcript();
-    const std::string after_choice = "Enter your choice now? 1\r\n";
-    const std::size_t at = transcript.find(after_choice);
+    const std::string after_entry = "Which one? x\r\n";
+    const std::size_t at = transcript.find(after_entry);
     ASSERT_NE(at, std::string::npos) << transcript;
-    EXPECT_EQ(transcript.substr(at + after_choice.size()), main_menu_transcript());
+    EXPECT_EQ(transcript.substr(at + after_entry.size()), main_menu_transcript());
 }
 
 TEST_F(Flow, EveryPassThroughTheMainMenuSetsPi) {
-    record_families();
-    keys.enter().line("1").line("4").line("2");
+    keys.enter().line("1").line("p").enter().line("4").line("p").enter().line("2").line("p");
+    keys.enter();
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(entered, (std::vector<int>{1, 4, 2}));
-    // 3.1415927 in single precision, set again after a family changed it.
-    EXPECT_EQ(pi_bits, (std::vector<uint32_t>(3, 0x40490FDBu)));
-}
-
-// A family that shows only the template and the return prompt.
-void header_and_return_prompt(Console& c, Variables& variables) {
-    c.clear_screen();
-    draw_header(c);
-    return_prompt(c, variables);
+    EXPECT_EQ(entered(), (std::vector<int>{1, 4, 2}));
+    // 3.1415927 in single precision.
+    EXPECT_EQ(pi_seen, (std::vector<uint32_t>(3, 0x40490FDBu)));
 }
 
 TEST_F(Flow, ReturnPromptAsksOnRow24IntoASingle) {
-    families[0] = header_and_return_prompt;
-    keys.enter().line("1").line("x");
-    EXPECT_EQ(run(), 0);
+    keys.line("x");
+    console.run([](Console& c) {
+        Variables variables;
+        c.clear_screen();
+        draw_header(c);
+        return_prompt(c, variables);
+    });
     ScreenRows expected = test::scrolled(test::header_screen(notice), 3);
     place(expected, 21, 10, "Press the enter key to return to the main menu...x");
     place(expected, 23, 1, "Redo from start");
@@ -246,10 +277,10 @@ TEST_F(Flow, ReturnPromptAsksOnRow24IntoASingle) {
     EXPECT_EQ(dump(screen()), dump(expected));
 }
 
-TEST_F(Flow, ReturnPromptLeadsBackToTheMainMenu) {
-    families[2] = header_and_return_prompt;
-    keys.enter().line("3").line("12");
+TEST_F(Flow, AScreensReturnPromptLeadsBackToTheMainMenu) {
+    keys.enter().line("3").line("p").line("12");
     EXPECT_EQ(run(), 0);
+    EXPECT_EQ(entered(), std::vector<int>{3});
     EXPECT_EQ(dump(screen()), dump(test::main_menu_screen(notice)));
 }
 
@@ -300,15 +331,14 @@ TEST_F(Flow, LettersAtTheExitPromptAreAskedAgain) {
 TEST_F(Flow, BreakAtTheMainMenuStopsTheRun) {
     keys.enter().type("1").press_break();
     EXPECT_EQ(run(), 0);
-    EXPECT_TRUE(entered.empty());
+    EXPECT_TRUE(entered().empty());
     EXPECT_NE(display.transcript().find("*Break*"), std::string::npos);
 }
 
 // With the real figure menu: "3" matches none of its choices and the main menu follows at once.
 TEST_F(Flow, UnmatchedFigureMenuEntryReturnsToTheMainMenuWithNoScreenBetween) {
-    families = {figure_menu, geometry_menu, math_menu, conversions_menu};
     keys.enter().line("1").line("3");
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(menus::main), 0);
     const std::string& transcript = display.transcript();
     const std::string after_entry = "Which one do you choose? 3\r\n";
     const std::size_t at = transcript.find(after_entry);

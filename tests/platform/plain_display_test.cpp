@@ -11,45 +11,25 @@
 
 #include "platform/write_all.hpp"
 #include "support/emulated_terminal.hpp"
+#include "support/pipe_capture.hpp"
 
 namespace veldrano::platform {
 namespace {
 
+using test::PipeCapture;
 using testing::EmulatedTerminal;
-
-// The bytes a display writes into a pipe.
-class PipeCapture {
-  public:
-    PipeCapture() { EXPECT_EQ(pipe2(fds_, O_NONBLOCK), 0); }
-    ~PipeCapture() {
-        close(fds_[0]);
-        close(fds_[1]);
-    }
-    int fd() const { return fds_[1]; }
-    std::string take() {
-        std::string out;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(fds_[0], buffer, sizeof buffer)) > 0)
-            out.append(buffer, n);
-        return out;
-    }
-
-  private:
-    int fds_[2] = {-1, -1};
-};
 
 TEST(PlainDisplay, TextsAsUtf8AndLineEndsAsCrLf) {
     PipeCapture capture;
     PlainDisplay display(capture.fd());
-    display.transcript_text("What is the length of one of the edges of the cube? ");
-    display.transcript_text("3x");
-    display.transcript_line_end();
-    display.transcript_line_end();
-    display.transcript_text(
+    display.text("What is the length of one of the edges of the cube? ");
+    display.text("3x");
+    display.line_end();
+    display.line_end();
+    display.text(
         "\xC9\xCD\xBB 98.6\xF8"
         "F \xE3");
-    display.transcript_line_end();
+    display.line_end();
     display.show(Picture{});
     EXPECT_EQ(capture.take(),
               "What is the length of one of the edges of the cube? 3x\r\n\r\n"
@@ -64,7 +44,7 @@ TEST(PlainDisplay, PicturesAndTheBellWriteNothing) {
     p.cursor_visible = true;
     display.show(p);
     display.bell();
-    display.transcript_text("");
+    display.text("");
     EXPECT_EQ(capture.take(), "");
 }
 
@@ -72,12 +52,12 @@ TEST(PlainDisplay, PicturesAndTheBellWriteNothing) {
 TEST(PlainDisplay, TheTranscriptIsWrittenWhenThePictureIsShown) {
     PipeCapture capture;
     PlainDisplay display(capture.fd());
-    display.transcript_text("Enter your choice now: ");
+    display.text("Enter your choice now: ");
     EXPECT_EQ(capture.take(), "");
     display.show(Picture{});
     EXPECT_EQ(capture.take(), "Enter your choice now: ");
-    display.transcript_text("1");
-    display.transcript_line_end();
+    display.text("1");
+    display.line_end();
     display.show(Picture{});
     display.show(Picture{});
     EXPECT_EQ(capture.take(), "1\r\n");
@@ -87,8 +67,8 @@ TEST(PlainDisplay, WhatIsStillHeldIsWrittenWhenTheDisplayEnds) {
     PipeCapture capture;
     {
         PlainDisplay display(capture.fd());
-        display.transcript_text("Press the enter key to continue...");
-        display.transcript_line_end();
+        display.text("Press the enter key to continue...");
+        display.line_end();
     }
     EXPECT_EQ(capture.take(), "Press the enter key to continue...\r\n");
 }
@@ -107,7 +87,7 @@ TEST(PlainDisplay, EchoesTheEditedLineAndEntersItOnce) {
         p.at(5, 10 + static_cast<int>(i)) = Cell{static_cast<uint8_t>(prompt[i]), 0x07};
     p.cursor_row = 5;
     p.cursor_column = 21;
-    display.transcript_text(prompt);
+    display.text(prompt);
     struct Step {
         const char* what;
         std::string line;   // the edit line on the picture's row 5 from column 21
@@ -143,8 +123,8 @@ TEST(PlainDisplay, EchoesTheEditedLineAndEntersItOnce) {
         EXPECT_EQ(terminal.cursor_column(), step.shown_cursor);
     }
     // Enter: the transcript writes the line itself, over the echo.
-    display.transcript_text("42");
-    display.transcript_line_end();
+    display.text("42");
+    display.line_end();
     p.cursor_row = 6;
     p.cursor_column = 1;
     display.show(p);
@@ -160,7 +140,7 @@ TEST(PlainDisplay, NoEchoIntoAStream) {
     PlainDisplay display(capture.fd());
     Picture p;
     p.cursor_visible = true;
-    display.transcript_text("Which one? ");
+    display.text("Which one? ");
     display.show(p);
     p.at(1, 1) = Cell{'7', 0x07};
     p.cursor_column = 2;
@@ -190,8 +170,8 @@ TEST(PlainDisplay, AFailedWriteThrowsOnceAndWritesNothingMore) {
         }
         {
             PlainDisplay display(fd);
-            display.transcript_text("nobody reads this");
-            display.transcript_line_end();
+            display.text("nobody reads this");
+            display.line_end();
             try {
                 display.show(Picture{});
                 ADD_FAILURE() << "no WriteError";
@@ -201,9 +181,9 @@ TEST(PlainDisplay, AFailedWriteThrowsOnceAndWritesNothingMore) {
                 EXPECT_EQ(std::string(error.what()),
                           std::string("write error: ") + std::strerror(c.error_number));
             }
-            display.transcript_text("nor this");
+            display.text("nor this");
             EXPECT_NO_THROW(display.show(Picture{}));
-            display.transcript_text("nor this at the end");
+            display.text("nor this at the end");
         }
         close(fd);
     }

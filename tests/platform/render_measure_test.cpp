@@ -31,8 +31,6 @@ class MeasuringDisplay : public Display {
         frames.push_back(display_.last_frame_bytes());
     }
     void bell() override { display_.bell(); }
-    void transcript_text(std::string_view) override {}
-    void transcript_line_end() override {}
     std::vector<size_t> frames;
 
   private:

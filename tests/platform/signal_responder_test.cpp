@@ -14,6 +14,7 @@
 #include "platform/terminal_display.hpp"
 #include "platform/terminal_session.hpp"
 #include "support/emulated_terminal.hpp"
+#include "support/pty_pair.hpp"
 #include "support/terminal_settings.hpp"
 
 namespace veldrano::platform {
@@ -50,21 +51,12 @@ class SignalResponderTest : public ::testing::Test {
         f.continued = false;
         f.resized = false;
         f.terminate = 0;
-        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-        ASSERT_EQ(tcgetattr(slave_, &before_), 0);
     }
-    void TearDown() override {
-        close(master_);
-        close(slave_);
-    }
-    termios now() const {
-        termios t{};
-        tcgetattr(slave_, &t);
-        return t;
-    }
-    int master_ = -1;
-    int slave_ = -1;
-    termios before_{};
+    termios now() const { return pty_.settings(); }
+    test::PtyPair pty_;
+    const int master_ = pty_.master();
+    const int slave_ = pty_.terminal();
+    const termios before_ = pty_.settings_before();
 };
 
 TEST_F(SignalResponderTest, ContinuingTakesTheTerminalAgainAndRedrawsEverything) {

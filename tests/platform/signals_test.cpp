@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/signal_handlers.hpp"
+#include "support/pty_pair.hpp"
 #include "support/terminal_settings.hpp"
 
 namespace veldrano::platform {
@@ -80,11 +81,10 @@ TEST_F(SignalFlagsTest, ManySignalsNeverBlockTheHandler) {
 // the given signal. The parent sees the signal as the cause of death, the reset bytes on the
 // terminal and the settings back as they were.
 void expect_crash_restores(int crash_signal) {
-    int master = -1;
-    int slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    termios before{};
-    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    test::PtyPair pty;
+    const int master = pty.master();
+    const int slave = pty.terminal();
+    const termios before = pty.settings_before();
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -111,8 +111,6 @@ void expect_crash_restores(int crash_signal) {
     char buffer[64] = {};
     ssize_t n = read(master, buffer, sizeof buffer - 1);
     EXPECT_EQ(std::string(buffer, n > 0 ? n : 0), "<reset>");
-    close(master);
-    close(slave);
 }
 
 TEST(SignalRestore, CrashSignalsRestoreTheTerminalThenDie) {
@@ -123,11 +121,10 @@ TEST(SignalRestore, CrashSignalsRestoreTheTerminalThenDie) {
 }
 
 TEST(SignalRestore, StopRestoresTheTerminalAndContinueIsReported) {
-    int master = -1;
-    int slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    termios before{};
-    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    test::PtyPair pty;
+    const int master = pty.master();
+    const int slave = pty.terminal();
+    const termios before = pty.settings_before();
     termios raw = before;
     cfmakeraw(&raw);
     pid_t child = fork();
@@ -157,8 +154,6 @@ TEST(SignalRestore, StopRestoresTheTerminalAndContinueIsReported) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    close(master);
-    close(slave);
 }
 
 }  // namespace

@@ -70,13 +70,14 @@ TEST(StreamKeyDecoderTest, ALastLineWithoutLineEndIsStillEntered) {
 }
 
 TEST(StreamKeyDecoderTest, ControlBytesAreTheirCtrlKeys) {
+    // clang-format off
     expect_rows({
         {"\x03", {ch(3), enter}},  // Ctrl+C
-        {std::string("\x00\x01\x08\x09\x0B\x1A\x1B\x1C\x1F\x7F", 10),
-         {ch(0), ch(1), ch(8), ch(9), ch(11), ch(26), ch(27), ch(28), ch(31), ch(127), enter}},
+        {std::string("\x00\x01\x08\x09\x0B\x1A\x1B\x1C\x1F\x7F", 10), {ch(0), ch(1), ch(8), ch(9), ch(11), ch(26), ch(27), ch(28), ch(31), ch(127), enter}},
         // No escape sequences: ESC [ A is three keys.
         {"\x1B[A\n", {ch(27), ch('['), ch('A'), enter}},
     });
+    // clang-format on
 }
 
 TEST(StreamKeyDecoderTest, Utf8AsCodePage437) {

@@ -18,6 +18,7 @@
 #include "platform/signal_handlers.hpp"
 #include "platform/signals.hpp"
 #include "support/key_text.hpp"
+#include "support/pty_pair.hpp"
 
 namespace veldrano::platform {
 namespace {
@@ -35,38 +36,27 @@ class TerminalKeyboardTest : public ::testing::Test {
   protected:
     void SetUp() override {
         install_signal_handlers();
-        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-        termios raw{};
-        ASSERT_EQ(tcgetattr(slave_, &raw), 0);
+        termios raw = pty_.settings_before();
         cfmakeraw(&raw);
         ASSERT_EQ(tcsetattr(slave_, TCSANOW, &raw), 0);
         signal_flags().break_requested = false;
         signal_flags().resized = false;
         drain_signal_wake_fd();
     }
-    void TearDown() override {
-        if (master_ >= 0) close(master_);
-        close(slave_);
-    }
-    void type(std::string_view bytes) {
-        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
+    void type(std::string_view bytes) { pty_.type(bytes); }
     // The pseudo-terminal hands written bytes on to its other side a moment later.
     void await_bytes() {
         pollfd p{slave_, POLLIN, 0};
         ASSERT_EQ(poll(&p, 1, 10'000), 1);
     }
-    void hang_up() {
-        close(master_);
-        master_ = -1;
-    }
+    void hang_up() { pty_.close_master(); }
     Key next_key(TerminalKeyboard& keyboard) {
         const KeyEvent event = keyboard.wait_key();
         EXPECT_EQ(event.kind, KeyEvent::Kind::key);
         return event.key;
     }
-    int master_ = -1;
-    int slave_ = -1;
+    test::PtyPair pty_;
+    const int slave_ = pty_.terminal();
 };
 
 TEST_F(TerminalKeyboardTest, DecodesTheTerminalsBytes) {
@@ -226,7 +216,7 @@ TEST_F(TerminalKeyboardTest, ALongPasteKeepsEveryKeyInOrder) {
     std::thread typist([&] {
         for (size_t at = 0; at < bytes.size();) {
             const ssize_t n =
-                write(master_, bytes.data() + at, std::min<size_t>(997, bytes.size() - at));
+                write(pty_.master(), bytes.data() + at, std::min<size_t>(997, bytes.size() - at));
             if (n <= 0) return;
             at += static_cast<size_t>(n);
         }

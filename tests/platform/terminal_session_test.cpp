@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/pty_pair.hpp"
 #include "support/terminal_settings.hpp"
 
 namespace veldrano::platform {
@@ -15,27 +16,16 @@ using test::same_settings;
 
 class TerminalSessionTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-        ASSERT_EQ(tcgetattr(slave_, &before_), 0);
-    }
-    void TearDown() override {
-        close(master_);
-        close(slave_);
-    }
-    termios now() const {
-        termios t{};
-        tcgetattr(slave_, &t);
-        return t;
-    }
+    termios now() const { return pty_.settings(); }
     std::string output() {
         char buffer[256];
         ssize_t n = read(master_, buffer, sizeof buffer);
         return n > 0 ? std::string(buffer, n) : std::string();
     }
-    int master_ = -1;
-    int slave_ = -1;
-    termios before_{};
+    test::PtyPair pty_;
+    const int master_ = pty_.master();
+    const int slave_ = pty_.terminal();
+    const termios before_ = pty_.settings_before();
 };
 
 TEST_F(TerminalSessionTest, RawModeForKeysAndBackExactlyAsBefore) {

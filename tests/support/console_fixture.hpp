@@ -19,7 +19,7 @@ class ConsoleTest : public ::testing::Test {
 
     RecordingDisplay display;
     ScriptedKeyboard keys;
-    Console console{display, keys, true};
+    Console console{display, &display, keys, true};
 };
 
 }  // namespace veldrano::test

@@ -7,20 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "console/devices.hpp"
 #include "console/picture.hpp"
-#include "console/platform.hpp"
 
 namespace veldrano::test {
 
-class RecordingDisplay : public Display {
+class RecordingDisplay : public Display, public Transcript {
   public:
     void show(const Picture& picture) override {
         last_shown_ = picture;
         ++shows_;
     }
     void bell() override { ++bells_; }
-    void transcript_text(std::string_view cp437) override { transcript_ += cp437; }
-    void transcript_line_end() override { transcript_ += "\r\n"; }
+    void text(std::string_view cp437) override { transcript_ += cp437; }
+    void line_end() override { transcript_ += "\r\n"; }
 
     const Picture& last_shown() const { return last_shown_; }
     std::size_t shows() const { return shows_; }

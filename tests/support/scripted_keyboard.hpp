@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/devices.hpp"
 #include "console/key.hpp"
-#include "console/platform.hpp"
 
 namespace veldrano::test {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/families.hpp"
+#include "calc/menus.hpp"
 #include "console/console.hpp"
 #include "flow/program.hpp"
 #include "platform/cp437.hpp"
@@ -137,10 +137,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    veldrano::Console console(display, keys, true);
-    const veldrano::Families families{veldrano::figure_menu, veldrano::geometry_menu,
-                                      veldrano::math_menu, veldrano::conversions_menu};
-    console.run([&families](veldrano::Console& c) { veldrano::run_calculator(c, families); });
+    veldrano::Console console(display, nullptr, keys, true);
+    console.run([](veldrano::Console& c) { veldrano::run_calculator(c, veldrano::menus::main); });
     print_picture(display.last_shown(), true);
     return 0;
 }

@@ -39,12 +39,12 @@ void PageDisplay::bell() {
     veldrano_web_bell();
 }
 
-void PageDisplay::transcript_text(std::string_view cp437) {
+void PageDisplay::text(std::string_view cp437) {
     for (char c : cp437)
         append_utf8(line_, static_cast<uint8_t>(c));
 }
 
-void PageDisplay::transcript_line_end() {
+void PageDisplay::line_end() {
     send_line(true);
 }
 

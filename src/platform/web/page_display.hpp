@@ -6,17 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace veldrano::platform {
 
-class PageDisplay : public Display {
+class PageDisplay : public Display, public Transcript {
   public:
     PageDisplay();  // gives the page the glyph of every code page 437 byte
     void show(const Picture& picture) override;
     void bell() override;
-    void transcript_text(std::string_view cp437) override;
-    void transcript_line_end() override;
+    void text(std::string_view cp437) override;
+    void line_end() override;
 
   private:
     void send_line(bool ended);

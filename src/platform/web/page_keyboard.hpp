@@ -6,7 +6,7 @@
 // same as fast typing on a terminal. The packed number is read by unpack_page_key
 // (platform/web/page_keys.hpp).
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace veldrano::platform {
 

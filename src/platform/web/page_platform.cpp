@@ -21,11 +21,15 @@ EM_JS(void, veldrano_web_ended, (int status), { Module["veldranoPage"].ended(sta
 Platform open_platform() {
     Platform platform;
     if (veldrano_web_has_page() != 0) {
-        platform.display = std::make_unique<PageDisplay>();
+        auto page = std::make_unique<PageDisplay>();
+        platform.transcript = page.get();
+        platform.display = std::move(page);
         platform.keyboard = std::make_unique<PageKeyboard>();
         platform.closing_wait = true;
     } else {
-        platform.display = std::make_unique<PlainDisplay>(1);
+        auto plain = std::make_unique<PlainDisplay>(1);
+        platform.transcript = plain.get();
+        platform.display = std::move(plain);
         platform.keyboard = std::make_unique<StreamKeyboard>(0);
     }
     return platform;

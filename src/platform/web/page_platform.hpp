@@ -5,12 +5,13 @@
 
 #include <memory>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace veldrano::platform {
 
 struct Platform {
     std::unique_ptr<Display> display;
+    Transcript* transcript = nullptr;  // the display's own, where it keeps one
     std::unique_ptr<Keyboard> keyboard;
     bool closing_wait = false;
 };

@@ -1,4 +1,8 @@
 #pragma once
+// src/platform: the devices of the real world behind the console's interfaces: the full-screen
+// terminal (terminfo, key decoding, raw mode, signals) and the plain stream for pipes and files.
+// It uses only the console and the arithmetic.
+//
 // Choosing the platform for standard input and standard output, each on its own:
 //
 //   output   a terminal whose terminfo entry can address the cursor  -> the full-screen display
@@ -21,7 +25,7 @@
 
 #include <memory>
 
-#include "console/platform.hpp"
+#include "console/devices.hpp"
 
 namespace veldrano::platform {
 
@@ -37,6 +41,8 @@ struct Platform {
     // Declared first, so that it is destroyed last.
     std::unique_ptr<TerminalSession> session;
     std::unique_ptr<Display> display;
+    // The plain stream's transcript, kept by the display; null for the full-screen display.
+    Transcript* transcript = nullptr;
     std::unique_ptr<Keyboard> keyboard;
     // Whether the closing wait applies: both standard input and standard output are terminals.
     bool closing_wait = false;

@@ -1,4 +1,4 @@
-#include "platform/select.hpp"
+#include "platform/open_platform.hpp"
 
 #include <langinfo.h>
 #include <unistd.h>
@@ -97,8 +97,10 @@ Platform open_platform(int input_fd, int output_fd) {
     // The plain stream on a terminal with the keys typed there: the edited line is echoed, as
     // nothing else shows what is typed.
     if (!platform.display) {
-        platform.display =
+        auto plain =
             std::make_unique<PlainDisplay>(output_fd, input_is_terminal && output_is_terminal);
+        platform.transcript = plain.get();
+        platform.display = std::move(plain);
     }
 
     int reset_fd = terminal_display != nullptr ? output_fd : -1;

@@ -1,7 +1,9 @@
 #pragma once
-// The console's two windows on the outside world. The real terminal, the plain stream and the
-// scripted test doubles implement them; the console never touches the operating system itself.
+// The console's devices: the screen it draws on, the transcript it may write to, and the keyboard
+// it reads. The real terminal, the plain stream and the test doubles implement them; the console
+// never touches the operating system itself.
 
+#include <cstdint>
 #include <string_view>
 
 #include "console/key.hpp"
@@ -16,10 +18,15 @@ class Display {
     // Makes the display show the picture as it now stands (a terminal draws what changed).
     virtual void show(const Picture& picture) = 0;
     virtual void bell() = 0;
-    // The plain stream's transcript: texts as they are written, and the ends of lines (CR LF).
-    // Displays that draw the picture ignore both.
-    virtual void transcript_text(std::string_view cp437) = 0;
-    virtual void transcript_line_end() = 0;
+};
+
+// The plain stream's record of the run: the texts as they are written and the ends of lines
+// (CR LF), in order. Optional: a display that draws the picture has none.
+class Transcript {
+  public:
+    virtual ~Transcript() = default;
+    virtual void text(std::string_view cp437) = 0;
+    virtual void line_end() = 0;
 };
 
 struct KeyEvent {

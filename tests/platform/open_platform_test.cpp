@@ -1,4 +1,4 @@
-#include "platform/select.hpp"
+#include "platform/open_platform.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include "platform/stream_keyboard.hpp"
 #include "platform/terminal_display.hpp"
 #include "platform/terminal_keyboard.hpp"
+#include "support/pipe_capture.hpp"
+#include "support/pty_pair.hpp"
 #include "support/terminal_settings.hpp"
 
 namespace veldrano::platform {
@@ -49,51 +51,29 @@ class ScopedVariable {
 // Standard error into a pipe while the object lives; what was written there is kept.
 class CapturedStandardError {
   public:
-    CapturedStandardError() {
-        EXPECT_EQ(pipe2(fds_, O_NONBLOCK), 0);
-        saved_ = dup(2);
-        dup2(fds_[1], 2);
-    }
+    CapturedStandardError() : saved_(dup(2)) { dup2(pipe_.fd(), 2); }
     ~CapturedStandardError() {
         dup2(saved_, 2);
         close(saved_);
-        close(fds_[0]);
-        close(fds_[1]);
     }
-    std::string text() {
-        std::string out;
-        char buffer[512];
-        ssize_t n;
-        while ((n = read(fds_[0], buffer, sizeof buffer)) > 0)
-            out.append(buffer, n);
-        return out;
-    }
+    std::string text() { return pipe_.take(); }
 
   private:
-    int fds_[2] = {-1, -1};
-    int saved_ = -1;
+    test::PipeCapture pipe_;
+    int saved_;
 };
 
 class SelectTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        ASSERT_EQ(openpty(&master_, &terminal_, nullptr, nullptr, &size), 0);
         fcntl(master_, F_SETFL, O_NONBLOCK);
         ASSERT_EQ(pipe(pipe_), 0);
-        tcgetattr(terminal_, &before_);
     }
     void TearDown() override {
-        for (int fd : {master_, terminal_, pipe_[0], pipe_[1]})
+        for (int fd : {pipe_[0], pipe_[1]})
             close(fd);
     }
-    termios now() const {
-        termios t{};
-        tcgetattr(terminal_, &t);
-        return t;
-    }
+    termios now() const { return pty_.settings(); }
     std::string terminal_output() {
         std::string out;
         char buffer[8192];
@@ -102,10 +82,11 @@ class SelectTest : public ::testing::Test {
             out.append(buffer, n);
         return out;
     }
-    int master_ = -1;
-    int terminal_ = -1;
+    test::PtyPair pty_{25, 80};
+    const int master_ = pty_.master();
+    const int terminal_ = pty_.terminal();
     int pipe_[2] = {-1, -1};
-    termios before_{};
+    const termios before_ = pty_.settings_before();
     ScopedVariable locale_{"LC_ALL", "C.UTF-8"};
 };
 
@@ -114,6 +95,7 @@ TEST_F(SelectTest, BothStreamsATerminal) {
     {
         Platform p = open_platform(terminal_, terminal_);
         EXPECT_NE(dynamic_cast<TerminalDisplay*>(p.display.get()), nullptr);
+        EXPECT_EQ(p.transcript, nullptr);  // the full-screen display keeps none
         EXPECT_NE(dynamic_cast<TerminalKeyboard*>(p.keyboard.get()), nullptr);
         EXPECT_TRUE(p.closing_wait);
         termios raw = now();
@@ -159,6 +141,7 @@ TEST_F(SelectTest, KeysFromAPipeWithTheFullScreen) {
     {
         Platform p = open_platform(pipe_[0], terminal_);
         EXPECT_NE(dynamic_cast<TerminalDisplay*>(p.display.get()), nullptr);
+        EXPECT_EQ(p.transcript, nullptr);  // the full-screen display keeps none
         EXPECT_NE(dynamic_cast<StreamKeyboard*>(p.keyboard.get()), nullptr);
         EXPECT_FALSE(p.closing_wait);
         EXPECT_EQ(now().c_lflag & ECHO, 0u);  // what is typed meanwhile does not mar the screen
@@ -175,6 +158,7 @@ TEST_F(SelectTest, TypedKeysWithTheOutputToAPipe) {
         CapturedStandardError error;
         Platform p = open_platform(terminal_, pipe_[1]);
         EXPECT_NE(dynamic_cast<PlainDisplay*>(p.display.get()), nullptr);
+        EXPECT_EQ(p.transcript, dynamic_cast<Transcript*>(p.display.get()));
         EXPECT_NE(dynamic_cast<TerminalKeyboard*>(p.keyboard.get()), nullptr);
         EXPECT_FALSE(p.closing_wait);
         EXPECT_EQ(now().c_lflag & (ICANON | ECHO), 0u);
@@ -202,6 +186,7 @@ TEST_F(SelectTest, TerminalsThatCannotBeDrawnOnGetThePlainStreamAndALineWhy) {
         CapturedStandardError error;
         Platform p = open_platform(pipe_[0], terminal_);
         EXPECT_NE(dynamic_cast<PlainDisplay*>(p.display.get()), nullptr);
+        EXPECT_EQ(p.transcript, dynamic_cast<Transcript*>(p.display.get()));
         std::string line = error.text();
         EXPECT_NE(line.find(c.why), std::string::npos) << line;
         EXPECT_EQ(line.back(), '\n');
@@ -215,6 +200,7 @@ TEST_F(SelectTest, NeitherStreamATerminal) {
     {
         Platform p = open_platform(pipe_[0], out[1]);
         EXPECT_NE(dynamic_cast<PlainDisplay*>(p.display.get()), nullptr);
+        EXPECT_EQ(p.transcript, dynamic_cast<Transcript*>(p.display.get()));
         EXPECT_NE(dynamic_cast<StreamKeyboard*>(p.keyboard.get()), nullptr);
         EXPECT_FALSE(p.closing_wait);
         EXPECT_EQ(p.session, nullptr);
