@@ -8,12 +8,16 @@
 //   ESC [ M and ESC [ ... m (mouse reports, never asked for)       -> one unknown key
 //   ESC [ u without its first parameter (the key's code point)     -> one unknown key
 //   a single C1 byte (0x80-0x9F) that is no part of a character    -> one unknown key
+//   an ESC followed by two more                                     -> the Esc key, ESC [ 27 u
+//     (libtermkey would read a whole run of ESC bytes as one key)
 //   rxvt's Shift keys, ESC [ n $                                    -> ESC [ n ; 2 ~ (xterm's form)
 //   rxvt's Ctrl+arrows, ESC O a .. ESC O d                          -> ESC [ 1 ; 5 A .. D
 //     (libtermkey would read them as Alt+O and a letter)
 //
-// Every other byte passes unchanged, in order. An escape sequence that may still be arriving
-// is held back until its end comes or the caller lets it go as it stands.
+// Every other byte passes unchanged, in order. An escape sequence or a UTF-8 character that may
+// still be arriving is held back until its end comes or the caller lets it go as it stands; it
+// is passed on whole, so that what the guard holds is all the state it has. No sequence is held
+// longer than a bounded number of bytes, so that every byte costs a bounded amount of work.
 
 #include <string>
 #include <string_view>
@@ -38,15 +42,19 @@ class SequenceGuard {
 
     // The bytes an unknown key is passed on as (a CSI sequence libtermkey reads safely).
     static constexpr std::string_view unknown = "\x1B[0z";
+    // The bytes the Esc key by itself is passed on as, where an ESC would join the bytes after it.
+    static constexpr std::string_view lone_escape = "\x1B[27u";
 
   private:
     // Vets the escape sequence at the start of s: false when it may not be complete yet.
     bool escape(std::string_view s, std::string& out, size_t& length) const;
+    // The length of the UTF-8 character at the start of s, as libtermkey reads it (up to the
+    // first byte that cannot continue it): false when it may not be complete yet.
+    static bool character(std::string_view s, size_t& length);
 
     bool utf8_;
     std::string raw_;
-    size_t start_ = 0;       // raw_ before it has been vetted and passed on
-    int continuations_ = 0;  // the bytes still due of the UTF-8 character being passed on
+    size_t start_ = 0;  // raw_ before it has been vetted and passed on
 };
 
 }  // namespace veldrano::platform
