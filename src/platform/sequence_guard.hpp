@@ -19,6 +19,7 @@
 // is passed on whole, so that what the guard holds is all the state it has. No sequence is held
 // longer than a bounded number of bytes, so that every byte costs a bounded amount of work.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -36,9 +37,19 @@ class SequenceGuard {
     // it stands; otherwise it is held back.
     void take(std::string& out, bool release);
 
-    // Whether an unfinished escape sequence is held back.
-    bool holding() const { return start_ < raw_.size(); }
+    // Whether an unfinished escape sequence or character is held back.
+    bool holding() const { return held() > 0; }
+    // How many bytes are held back after take(): never more than most_held, so that every byte
+    // pushed costs a bounded amount of work and the guard's memory stays constant.
+    size_t held() const { return raw_.size() - start_; }
     void clear();
+
+    // A CSI sequence longer than this is no key (the longest key sequence is far shorter).
+    static constexpr size_t longest_csi = 32;
+    // Alt adds one ESC in front of a key, and a key's own bytes may begin with ESC: no key begins
+    // with more ESC bytes than these.
+    static constexpr size_t most_escapes = 2;
+    static constexpr size_t most_held = most_escapes + 1 + longest_csi;  // ESC ESC [ and the rest
 
     // The bytes an unknown key is passed on as (a CSI sequence libtermkey reads safely).
     static constexpr std::string_view unknown = "\x1B[0z";
