@@ -1,6 +1,5 @@
 // Arbitrary bytes into both key decoders, the terminal's (for each terminal type) and the
 // stream's: nothing may crash, every key must be well formed, and nothing may be lost.
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -93,12 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(keys <= bytes.size());  // every key takes at least one byte
         // No character is typed that the bytes do not hold, but for the keypad's and CSI u's
         // characters, which take an ESC each: nothing of a sequence leaks out as text.
-        const size_t escapes = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\x1B'));
-        for (size_t code = 0x20; code < 0x7F; ++code) {
-            const auto in_bytes = static_cast<size_t>(
-                std::count(bytes.begin(), bytes.end(), static_cast<char>(code)));
-            check(typed[code] <= in_bytes + escapes);
-        }
+        std::array<size_t, 256> in_bytes{};
+        for (unsigned char c : bytes)
+            ++in_bytes[c];
+        for (size_t code = 0x20; code < 0x7F; ++code)
+            check(typed[code] <= in_bytes[code] + in_bytes[0x1B]);
     }
 
     {
