@@ -7,12 +7,8 @@ namespace veldrano::platform {
 namespace {
 
 constexpr char esc = 0x1B;
-constexpr size_t longest_csi = 32;  // the longest key sequence is far shorter
 constexpr size_t most_parameters = 8;
 constexpr size_t most_digits = 5;
-// Alt adds one ESC in front of a key, and a key's own bytes may begin with ESC: no key begins
-// with more ESC bytes than these.
-constexpr size_t most_escapes = 2;
 
 // The bytes libtermkey takes for a UTF-8 character that starts with b (0xC0 or above).
 size_t utf8_continuations(uint8_t b) {
@@ -45,9 +41,8 @@ bool SequenceGuard::escape(std::string_view s, std::string& out, size_t& length)
     while (i < s.size() && i <= most_escapes && s[i] == esc)
         ++i;
     if (i > most_escapes) {
-        // libtermkey would read the whole run of ESC bytes as one key, and the run would be
-        // held for as long as it goes on: the first is the Esc key by itself.
-        out.append(lone_escape);
+        // libtermkey reads a run of ESC bytes, however long, as one key: Alt with what the last
+        // two begin. The first goes, so that the run is never held whole.
         length = 1;
         return true;
     }

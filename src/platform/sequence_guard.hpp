@@ -8,8 +8,8 @@
 //   ESC [ M and ESC [ ... m (mouse reports, never asked for)       -> one unknown key
 //   ESC [ u without its first parameter (the key's code point)     -> one unknown key
 //   a single C1 byte (0x80-0x9F) that is no part of a character    -> one unknown key
-//   an ESC followed by two more                                     -> the Esc key, ESC [ 27 u
-//     (libtermkey would read a whole run of ESC bytes as one key)
+//   a run of ESC bytes                                              -> its last two
+//     (libtermkey reads the run, however long, as one key: Alt with what the last two begin)
 //   rxvt's Shift keys, ESC [ n $                                    -> ESC [ n ; 2 ~ (xterm's form)
 //   rxvt's Ctrl+arrows, ESC O a .. ESC O d                          -> ESC [ 1 ; 5 A .. D
 //     (libtermkey would read them as Alt+O and a letter)
@@ -53,8 +53,6 @@ class SequenceGuard {
 
     // The bytes an unknown key is passed on as (a CSI sequence libtermkey reads safely).
     static constexpr std::string_view unknown = "\x1B[0z";
-    // The bytes the Esc key by itself is passed on as, where an ESC would join the bytes after it.
-    static constexpr std::string_view lone_escape = "\x1B[27u";
 
   private:
     // Vets the escape sequence at the start of s: false when it may not be complete yet.

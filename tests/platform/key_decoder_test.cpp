@@ -558,31 +558,26 @@ TEST(KeyDecoderTest, AnUnfinishedSequenceIsTakenAsItStands) {
     }
 }
 
-// An ESC with two more after it begins no key: it is the Esc key by itself. However long the
-// run, it is held a few bytes at a time, and every Esc comes out.
-TEST(KeyDecoderTest, ARunOfEscBytesIsEscKeys) {
-    const Key esc = named(KeyName::escape);
+// A run of ESC bytes is one key, however long: Alt with what its last two begin. It is never held
+// whole (see the sequence guard's tests), and nothing comes out before the run has ended.
+TEST(KeyDecoderTest, ARunOfEscBytesIsOneKey) {
     for (const std::string& term : all_terms) {
-        EXPECT_THAT(decode(term, "\x1B\x1B\x1B"), ElementsAre(esc, named(KeyName::escape, A)));
-        EXPECT_THAT(decode_complete(term, "\x1B\x1B\x1B[A"),
-                    ElementsAre(esc, named(KeyName::up, A)));
+        EXPECT_THAT(decode(term, "\x1B\x1B\x1B"), ElementsAre(named(KeyName::escape, A)));
+        EXPECT_THAT(decode_complete(term, "\x1B\x1B\x1B[A"), ElementsAre(named(KeyName::up, A)));
         EXPECT_THAT(decode_complete(term,
                                     "\x1B\x1B\x1B\x1B"
-                                    "x"),
-                    ElementsAre(esc, esc, Key::alt_character('x')));
+                                    "x\x1B\x1B\x1B\x1B\x1B"
+                                    "y"),
+                    ElementsAre(Key::alt_character('x'), Key::alt_character('y')));
     }
     KeyDecoder decoder("xterm-256color");
     const std::string run(100'000, '\x1B');
-    size_t escs = 0;
     for (size_t at = 0; at < run.size(); at += 4096) {
         decoder.push(std::string_view(run).substr(at, 4096));
-        while (std::optional<Key> key = decoder.next()) {
-            ASSERT_EQ(*key, esc);
-            ++escs;
-        }
+        EXPECT_EQ(decoder.next(), std::nullopt);
     }
-    EXPECT_EQ(escs, run.size() - 2);
     EXPECT_EQ(decoder.next_forced(), named(KeyName::escape, A));
+    EXPECT_EQ(decoder.next_forced(), std::nullopt);
     EXPECT_TRUE(decoder.empty());
 }
 

@@ -45,14 +45,17 @@ TEST(SequenceGuardTest, ACharacterIsPassedOnWholeOrAsItStands) {
     EXPECT_EQ(pass({"\xE2", "\x95\x90"}, true), (Passed{"\xE2", "\x1B[0z\x1B[0z"}));
 }
 
-TEST(SequenceGuardTest, AnEscWithTwoMoreAfterItIsTheEscKeyByItself) {
-    EXPECT_EQ(pass({"\x1B\x1B\x1B"}), (Passed{"\x1B[27u"}));
-    EXPECT_EQ(pass({"\x1B\x1B\x1B\x1B[A"}), (Passed{"\x1B[27u\x1B[27u\x1B\x1B[A"}));
-    EXPECT_EQ(pass({"\x1B", "\x1B", "\x1B", "x"}), (Passed{"", "", "\x1B[27u", "\x1B\x1Bx"}));
+// libtermkey reads a run of ESC bytes as one key, whatever its length: only the last two are
+// passed on (and held, while nothing else has come).
+TEST(SequenceGuardTest, ARunOfEscBytesIsCutToItsLastTwo) {
+    EXPECT_EQ(pass({"\x1B\x1B\x1B"}, true), (Passed{"\x1B\x1B"}));
+    EXPECT_EQ(pass({"\x1B\x1B\x1B\x1B[A"}), (Passed{"\x1B\x1B[A"}));
+    EXPECT_EQ(pass({"\x1B", "\x1B", "\x1B", "x"}), (Passed{"", "", "", "\x1B\x1Bx"}));
+    EXPECT_EQ(pass({"\x1B\x1B\x1B\x1BOd"}), (Passed{"\x1B\x1B[1;7D"}));
 }
 
 // Runs that would otherwise be held whole, pushed a byte at a time and in large pieces: after
-// every push the guard holds one short sequence at most, and passes on a few bytes per byte.
+// every push the guard holds one short sequence at most, and passes on four bytes per byte at most.
 TEST(SequenceGuardTest, HoldsOneShortSequenceAtMostWhateverComes) {
     struct Run {
         std::string start;
@@ -79,7 +82,7 @@ TEST(SequenceGuardTest, HoldsOneShortSequenceAtMostWhateverComes) {
                 most = std::max(most, guard.held());
             }
             EXPECT_LE(most, SequenceGuard::most_held) << "piece " << piece << ", unit " << run.unit;
-            EXPECT_LE(passed, 5 * bytes.size()) << "piece " << piece << ", unit " << run.unit;
+            EXPECT_LE(passed, 4 * bytes.size()) << "piece " << piece << ", unit " << run.unit;
         }
     }
 }
