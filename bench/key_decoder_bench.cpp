@@ -1,6 +1,7 @@
 // Decoding a long paste: our decoder (libtermkey behind the sequence guard) beside libtermkey
 // alone, the peer it wraps, and the stream decoder of piped input. The paste mixes text, UTF-8
-// characters and escape sequences as an editing session produces them.
+// characters and escape sequences as an editing session produces them. And a long run of ESC
+// bytes, whose cost must stay linear in its length.
 
 #include <benchmark/benchmark.h>
 #include <termkey.h>
@@ -49,6 +50,27 @@ void BM_KeyDecoder(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_KeyDecoder);
+
+// A run of ESC bytes as a terminal's reads deliver it, 4096 bytes at a time: the cost per byte
+// must not grow with the run's length (Complexity reports the fit; it must be O(N)).
+void BM_KeyDecoderEscRun(benchmark::State& state) {
+    const std::string bytes(static_cast<size_t>(state.range(0)), '\x1B');
+    veldrano::platform::KeyDecoder decoder("xterm-256color");
+    for (auto _ : state) {
+        size_t keys = 0;
+        for (size_t at = 0; at < bytes.size(); at += 4096) {
+            decoder.push(std::string_view(bytes).substr(at, 4096));
+            while (decoder.next())
+                ++keys;
+        }
+        while (decoder.next_forced())
+            ++keys;
+        benchmark::DoNotOptimize(keys);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_KeyDecoderEscRun)->RangeMultiplier(4)->Range(64 << 10, 16 << 20)->Complexity();
 
 void BM_LibtermkeyAlone(benchmark::State& state) {
     const std::string& bytes = the_paste();

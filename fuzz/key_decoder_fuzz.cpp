@@ -1,5 +1,6 @@
 // Arbitrary bytes into both key decoders, the terminal's (for each terminal type) and the
 // stream's: nothing may crash, every key must be well formed, and nothing may be lost.
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -60,28 +61,42 @@ veldrano::platform::KeyDecoder& decoder_for(uint8_t choice) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    const uint8_t choice = data[0];
+    const uint8_t choice = data[0];  // the terminal type, the encoding, and the pauses
     const uint8_t split = data[1];
     const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
-    // The bytes arrive in pieces of 1 to 16 bytes, or all at once.
+    // The bytes arrive in pieces of 1 to 16 bytes, or all at once; with a pause after each
+    // piece (the escape wait passes, and what is held is taken as it stands), or none.
     const size_t piece = split % 17 == 0 ? bytes.size() + 1 : split % 17;
+    const bool pauses = (choice & 0x10) != 0;
 
     {
         veldrano::platform::KeyDecoder& decoder = decoder_for(choice);
         size_t keys = 0;
-        for (size_t at = 0; at < bytes.size(); at += piece) {
-            decoder.push(bytes.substr(at, piece));
-            while (std::optional<Key> key = decoder.next()) {
+        std::array<size_t, 128> typed{};  // character keys, by their code
+        auto take = [&](bool forced) {
+            while (std::optional<Key> key = forced ? decoder.next_forced() : decoder.next()) {
                 check_well_formed(*key);
+                if (key->kind == Key::Kind::character && key->code < typed.size()) {
+                    ++typed[key->code];
+                }
                 ++keys;
             }
+        };
+        for (size_t at = 0; at < bytes.size(); at += piece) {
+            decoder.push(bytes.substr(at, piece));
+            take(false);
+            if (pauses) take(true);
         }
-        while (std::optional<Key> key = decoder.next_forced()) {
-            check_well_formed(*key);
-            ++keys;
-        }
+        take(true);
         check(decoder.empty() && !decoder.holds_partial());
         check(keys <= bytes.size());  // every key takes at least one byte
+        // No character is typed that the bytes do not hold, but for the keypad's and CSI u's
+        // characters, which take an ESC each: nothing of a sequence leaks out as text.
+        std::array<size_t, 256> in_bytes{};
+        for (unsigned char c : bytes)
+            ++in_bytes[c];
+        for (size_t code = 0x20; code < 0x7F; ++code)
+            check(typed[code] <= in_bytes[code] + in_bytes[0x1B]);
     }
 
     {

@@ -7,12 +7,11 @@ namespace veldrano::platform {
 namespace {
 
 constexpr char esc = 0x1B;
-constexpr size_t longest_csi = 32;  // the longest key sequence is far shorter
 constexpr size_t most_parameters = 8;
 constexpr size_t most_digits = 5;
 
 // The bytes libtermkey takes for a UTF-8 character that starts with b (0xC0 or above).
-int utf8_continuations(uint8_t b) {
+size_t utf8_continuations(uint8_t b) {
     if (b < 0xE0) return 1;
     if (b < 0xF0) return 2;
     if (b < 0xF8) return 3;
@@ -23,10 +22,30 @@ int utf8_continuations(uint8_t b) {
 
 }  // namespace
 
+bool SequenceGuard::character(std::string_view s, size_t& length) {
+    const size_t size = 1 + utf8_continuations(static_cast<uint8_t>(s[0]));
+    for (size_t j = 1; j < size; ++j) {
+        if (j == s.size()) return false;
+        const auto c = static_cast<uint8_t>(s[j]);
+        if (c < 0x80 || c > 0xBF) {  // broken off: libtermkey takes the bytes so far as one key
+            length = j;
+            return true;
+        }
+    }
+    length = size;
+    return true;
+}
+
 bool SequenceGuard::escape(std::string_view s, std::string& out, size_t& length) const {
     size_t i = 0;
-    while (i < s.size() && s[i] == esc)
-        ++i;                          // Alt adds an ESC in front of a key
+    while (i < s.size() && i <= most_escapes && s[i] == esc)
+        ++i;
+    if (i > most_escapes) {
+        // libtermkey reads a run of ESC bytes, however long, as one key: Alt with what the last
+        // two begin. The first goes, so that the run is never held whole.
+        length = 1;
+        return true;
+    }
     if (i == s.size()) return false;  // Esc alone, or the start of a sequence
     const std::string_view prefix = s.substr(0, i);
     if (s[i] == 'O') {  // SS3
@@ -106,48 +125,39 @@ bool SequenceGuard::escape(std::string_view s, std::string& out, size_t& length)
 
 void SequenceGuard::take(std::string& out, bool release) {
     while (start_ < raw_.size()) {
-        const auto b = static_cast<uint8_t>(raw_[start_]);
-        if (continuations_ > 0) {
-            if (b >= 0x80 && b <= 0xBF) {
-                out += static_cast<char>(b);
-                ++start_;
-                --continuations_;
-                continue;
-            }
-            continuations_ = 0;  // the character is broken off here
-        }
+        const std::string_view rest = std::string_view(raw_).substr(start_);
+        const auto b = static_cast<uint8_t>(rest[0]);
+        size_t length = 0;
+        bool complete = true;
         if (b == static_cast<uint8_t>(esc)) {
-            size_t length = 0;
-            if (!escape(std::string_view(raw_).substr(start_), out, length)) {
-                if (!release) break;
-                out.append(raw_, start_);  // taken as it stands: Esc, or Alt+[ and the rest
-                start_ = raw_.size();
-                break;
-            }
-            start_ += length;
-            continue;
-        }
-        if (b >= 0x80 && b <= 0x9F) {
+            complete = escape(rest, out, length);
+        } else if (utf8_ && b >= 0xC0) {
+            complete = character(rest, length);
+            if (complete) out.append(rest.substr(0, length));
+        } else if (b >= 0x80 && b <= 0x9F) {
             out.append(unknown);  // C1 control: libtermkey would begin a sequence with it
+            length = 1;
         } else {
-            if (utf8_ && b >= 0xC0) continuations_ = utf8_continuations(b);
             out += static_cast<char>(b);
+            length = 1;
         }
-        ++start_;
+        if (!complete) {
+            if (!release) break;
+            // Taken as it stands: Esc, Alt+[ and the rest, or the start of a character.
+            out.append(rest);
+            start_ = raw_.size();
+            break;
+        }
+        start_ += length;
     }
-    if (start_ == raw_.size()) {
-        raw_.clear();
-        start_ = 0;
-    } else if (start_ > 4096) {
-        raw_.erase(0, start_);
-        start_ = 0;
-    }
+    // What is left is at most one held sequence, a few bytes long.
+    raw_.erase(0, start_);
+    start_ = 0;
 }
 
 void SequenceGuard::clear() {
     raw_.clear();
     start_ = 0;
-    continuations_ = 0;
 }
 
 }  // namespace veldrano::platform

@@ -8,13 +8,18 @@
 //   ESC [ M and ESC [ ... m (mouse reports, never asked for)       -> one unknown key
 //   ESC [ u without its first parameter (the key's code point)     -> one unknown key
 //   a single C1 byte (0x80-0x9F) that is no part of a character    -> one unknown key
+//   a run of ESC bytes                                              -> its last two
+//     (libtermkey reads the run, however long, as one key: Alt with what the last two begin)
 //   rxvt's Shift keys, ESC [ n $                                    -> ESC [ n ; 2 ~ (xterm's form)
 //   rxvt's Ctrl+arrows, ESC O a .. ESC O d                          -> ESC [ 1 ; 5 A .. D
 //     (libtermkey would read them as Alt+O and a letter)
 //
-// Every other byte passes unchanged, in order. An escape sequence that may still be arriving
-// is held back until its end comes or the caller lets it go as it stands.
+// Every other byte passes unchanged, in order. An escape sequence or a UTF-8 character that may
+// still be arriving is held back until its end comes or the caller lets it go as it stands; it
+// is passed on whole, so that what the guard holds is all the state it has. No sequence is held
+// longer than a bounded number of bytes, so that every byte costs a bounded amount of work.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -32,9 +37,19 @@ class SequenceGuard {
     // it stands; otherwise it is held back.
     void take(std::string& out, bool release);
 
-    // Whether an unfinished escape sequence is held back.
-    bool holding() const { return start_ < raw_.size(); }
+    // Whether an unfinished escape sequence or character is held back.
+    bool holding() const { return held() > 0; }
+    // How many bytes are held back after take(): never more than most_held, so that every byte
+    // pushed costs a bounded amount of work and the guard's memory stays constant.
+    size_t held() const { return raw_.size() - start_; }
     void clear();
+
+    // A CSI sequence longer than this is no key (the longest key sequence is far shorter).
+    static constexpr size_t longest_csi = 32;
+    // Alt adds one ESC in front of a key, and a key's own bytes may begin with ESC: no key begins
+    // with more ESC bytes than these.
+    static constexpr size_t most_escapes = 2;
+    static constexpr size_t most_held = most_escapes + 1 + longest_csi;  // ESC ESC [ and the rest
 
     // The bytes an unknown key is passed on as (a CSI sequence libtermkey reads safely).
     static constexpr std::string_view unknown = "\x1B[0z";
@@ -42,11 +57,13 @@ class SequenceGuard {
   private:
     // Vets the escape sequence at the start of s: false when it may not be complete yet.
     bool escape(std::string_view s, std::string& out, size_t& length) const;
+    // The length of the UTF-8 character at the start of s, as libtermkey reads it (up to the
+    // first byte that cannot continue it): false when it may not be complete yet.
+    static bool character(std::string_view s, size_t& length);
 
     bool utf8_;
     std::string raw_;
-    size_t start_ = 0;       // raw_ before it has been vetted and passed on
-    int continuations_ = 0;  // the bytes still due of the UTF-8 character being passed on
+    size_t start_ = 0;  // raw_ before it has been vetted and passed on
 };
 
 }  // namespace veldrano::platform

@@ -133,13 +133,6 @@ void StreamKeyboard::read_once() {
     }
 }
 
-bool StreamKeyboard::key_waiting() {
-    if (holding()) return false;
-    if (decoder_.has_key()) return true;
-    if (!ended_ && input_readable_now(fd_)) read_once();
-    return decoder_.has_key();
-}
-
 KeyEvent StreamKeyboard::wait_key() {
     for (;;) {
         if (take_break()) return {KeyEvent::Kind::break_requested, {}};

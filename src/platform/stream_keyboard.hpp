@@ -9,6 +9,10 @@
 //   a last line without a line end     still entered: an Enter before the end of input
 //
 // Escape sequences are not decoded: ESC is the character 27 like any other control byte.
+//
+// A stream has no keyboard buffer that keys are typed ahead into: every byte is a batch of its
+// own, so that what the program does with the bytes never depends on how they arrive (in one
+// write, or one at a time). No key counts as waiting behind the one being read.
 
 #include <deque>
 #include <optional>
@@ -50,7 +54,8 @@ class StreamKeyboard : public PolledKeyboard {
   public:
     explicit StreamKeyboard(int fd);
 
-    bool key_waiting() override;
+    // Always false: every byte is a batch of its own (see above).
+    bool key_waiting() override { return false; }
     KeyEvent wait_key() override;
     void discard_typed_keys() override;
 

@@ -99,6 +99,22 @@ TEST(PlainStream, UnmatchedFigureMenuEntryIsFollowedByTheMainMenuAlone) {
                                 main_menu() + "Enter your choice now? "));
 }
 
+// An entry keeps its first 255 characters however the bytes arrive: every byte of the stream is
+// a batch of its own, so the limit drops exactly the excess, whether the program reads the bytes
+// in one piece or one at a time.
+TEST(PlainStream, AnOverlongEntryIsTheSameInOneWriteAndByteByByte) {
+    const std::string input = "\n" + std::string(256, '1') + "2222\n\n";
+    const std::string expected = header() + "Press the enter key to continue...\r\n" + main_menu() +
+                                 "Enter your choice now? " + std::string(255, '1') + "\r\n" +
+                                 closing() + "Press the enter key to exit...\r\n";
+    const test::PlainRun at_once = run_plain(input, veldrano_program());
+    EXPECT_EQ(at_once.status, 0);
+    EXPECT_TRUE(same_transcript(at_once.output, expected));
+    const test::PlainRun byte_by_byte = test::run_plain_byte_by_byte(input, veldrano_program());
+    EXPECT_EQ(byte_by_byte.status, 0);
+    EXPECT_TRUE(same_transcript(byte_by_byte.output, expected));
+}
+
 TEST(CommandLine, HelpGoesToStandardOutput) {
     const test::PlainRun run = run_plain("", veldrano_program({"--help"}));
     EXPECT_EQ(run.status, 0);

@@ -427,6 +427,75 @@ TEST(KeyDecoderTest, InvalidUtf8IsOtherAndTheBytesAfterItSurvive) {
     EXPECT_THAT(decode("xterm-256color", "a\xE2\x82"), ElementsAre(ch('a'), Key::other()));
 }
 
+// A character cut short by the escape wait is one unknown key, and the bytes after the wait are
+// keys of their own: never the rest of that character, nor text made of the bytes the decoder
+// uses inside (the phantom "0z" of ESC [ 0 z). The rows are the fuzzer's crash inputs (seeds
+// torn_character_* and crash-* of the key decoder's fuzzer); the last three crashed libtermkey.
+TEST(KeyDecoderTest, ACharacterTornByTheEscapeWaitLeavesNothingBehind) {
+    struct Torn {
+        std::string before;  // the wait passes after these
+        std::string after;
+        std::vector<Key> keys;  // of the bytes after
+    };
+    const Key other = Key::other();
+    const Key backspace = named(KeyName::backspace);
+    std::vector<Key> c1_run(34, other);
+    c1_run.push_back(ch('g'));
+    const std::vector<Torn> rows = {
+        {"\xD1",
+         "\x9B\x9B"
+         "5",
+         {other, other, ch('5')}},
+        {"\xC2",
+         "\x9B\x9B\x09\x0A"
+         "a",
+         {other, other, named(KeyName::tab), ch(10), ch('a')}},
+        {"\xE2\x82", "\x9B\x9B\x80", {other, other, other}},
+        {"\xE2",
+         "\x95\x90"
+         "A",
+         {other, other, ch('A')}},  // the rest comes too late
+        {"\xC3",
+         "\xA9"
+         "A",
+         {other, ch('A')}},
+        {"\xF7",
+         "\x9B\x08"
+         "5\xCA\xCA\xCA\xCA\x99\xA1\"\x08P",
+         {other, backspace, ch('5'), other, other, other, other, other, ch('"'), backspace,
+          ch('P')}},
+        {"\xF0\x9F\x98",
+         std::string("\x9B\x1B \x30\x1B\x00"
+                     "A",
+                     7),
+         {other, other, ch('0'), other, ch('A')}},
+        {"\x17\xC5", std::string(34, '\x9B') + "g", c1_run},
+    };
+    for (const char* term : {"xterm-256color", "linux", "rxvt-unicode"}) {
+        for (const Torn& row : rows) {
+            KeyDecoder decoder(term);
+            decoder.push(row.before);
+            std::vector<Key> keys;
+            while (std::optional<Key> key = decoder.next())
+                keys.push_back(*key);
+            ASSERT_TRUE(decoder.holds_partial()) << term << ": " << visible(row.before);
+            while (std::optional<Key> key = decoder.next_forced())
+                keys.push_back(*key);
+            ASSERT_FALSE(keys.empty());
+            EXPECT_EQ(keys.back(), other) << term << ": " << visible(row.before);
+            decoder.push(row.after);
+            keys.clear();
+            while (std::optional<Key> key = decoder.next())
+                keys.push_back(*key);
+            while (std::optional<Key> key = decoder.next_forced())
+                keys.push_back(*key);
+            EXPECT_THAT(keys, ElementsAreArray(row.keys))
+                << term << ": " << visible(row.before) << " | " << visible(row.after);
+            EXPECT_TRUE(decoder.empty());
+        }
+    }
+}
+
 TEST(KeyDecoderTest, BytesAboveAsciiAreOtherWhenTheInputIsNotUtf8) {
     EXPECT_THAT(decode("xterm-256color", "a\xE9\xC3\xA9z", false),
                 ElementsAre(ch('a'), Key::other(), Key::other(), Key::other(), ch('z')));
@@ -487,6 +556,29 @@ TEST(KeyDecoderTest, AnUnfinishedSequenceIsTakenAsItStands) {
         EXPECT_EQ(keys.front(), Key::alt_character('['));
         EXPECT_THAT(decode(term, "a\x1B\x1B"), ElementsAre(ch('a'), named(KeyName::escape, A)));
     }
+}
+
+// A run of ESC bytes is one key, however long: Alt with what its last two begin. It is never held
+// whole (see the sequence guard's tests), and nothing comes out before the run has ended.
+TEST(KeyDecoderTest, ARunOfEscBytesIsOneKey) {
+    for (const std::string& term : all_terms) {
+        EXPECT_THAT(decode(term, "\x1B\x1B\x1B"), ElementsAre(named(KeyName::escape, A)));
+        EXPECT_THAT(decode_complete(term, "\x1B\x1B\x1B[A"), ElementsAre(named(KeyName::up, A)));
+        EXPECT_THAT(decode_complete(term,
+                                    "\x1B\x1B\x1B\x1B"
+                                    "x\x1B\x1B\x1B\x1B\x1B"
+                                    "y"),
+                    ElementsAre(Key::alt_character('x'), Key::alt_character('y')));
+    }
+    KeyDecoder decoder("xterm-256color");
+    const std::string run(100'000, '\x1B');
+    for (size_t at = 0; at < run.size(); at += 4096) {
+        decoder.push(std::string_view(run).substr(at, 4096));
+        EXPECT_EQ(decoder.next(), std::nullopt);
+    }
+    EXPECT_EQ(decoder.next_forced(), named(KeyName::escape, A));
+    EXPECT_EQ(decoder.next_forced(), std::nullopt);
+    EXPECT_TRUE(decoder.empty());
 }
 
 TEST(KeyDecoderTest, UnknownTerminalTypeStillDecodesAnsiKeys) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/signal_handlers.hpp"
@@ -174,29 +175,29 @@ TEST_F(StreamKeyboardTest, KeysThenTheEndOfInput) {
     EXPECT_FALSE(keyboard.key_waiting());
 }
 
-TEST_F(StreamKeyboardTest, KeyWaitingNeverBlocks) {
+// Every byte of a stream is a batch of its own: however many have arrived, none counts as
+// waiting behind the key being read, and a character torn between two writes is still one key.
+TEST_F(StreamKeyboardTest, NoKeyCountsAsWaiting) {
     StreamKeyboard keyboard(fds_[0]);
     EXPECT_FALSE(keyboard.key_waiting());
-    send("a");
-    EXPECT_TRUE(keyboard.key_waiting());
-    EXPECT_TRUE(keyboard.key_waiting());
+    send("ab");
+    EXPECT_FALSE(keyboard.key_waiting());
     EXPECT_EQ(keyboard.wait_key().key, ch('a'));
     EXPECT_FALSE(keyboard.key_waiting());
-    send("\xC3");  // half a character is no key yet
+    EXPECT_EQ(keyboard.wait_key().key, ch('b'));
+    send("\xC3");
     EXPECT_FALSE(keyboard.key_waiting());
     send("\xA9");
-    EXPECT_TRUE(keyboard.key_waiting());
     EXPECT_EQ(keyboard.wait_key().key, ch(0x82));
     end_input();
-    EXPECT_TRUE(keyboard.key_waiting());  // the unfinished last line's Enter
-    EXPECT_EQ(keyboard.wait_key().key, enter);
     EXPECT_FALSE(keyboard.key_waiting());
+    EXPECT_EQ(keyboard.wait_key().key, enter);  // the unfinished last line's Enter
+    EXPECT_EQ(keyboard.wait_key().kind, KeyEvent::Kind::end_of_input);
 }
 
 TEST_F(StreamKeyboardTest, APendingBreakComesBeforeKeysAndIsCleared) {
     StreamKeyboard keyboard(fds_[0]);
     send("a\n");
-    ASSERT_TRUE(keyboard.key_waiting());
     signal_flags().break_requested = true;
     EXPECT_EQ(keyboard.wait_key().kind, KeyEvent::Kind::break_requested);
     EXPECT_FALSE(signal_flags().break_requested.load());
@@ -229,9 +230,7 @@ TEST_F(StreamKeyboardTest, ASignalCallsTheWakeHandlerAndTheWaitGoesOn) {
 TEST_F(StreamKeyboardTest, DiscardDropsWhatWasTyped) {
     StreamKeyboard keyboard(fds_[0]);
     send("abc\ndef");
-    ASSERT_TRUE(keyboard.key_waiting());
     keyboard.discard_typed_keys();
-    EXPECT_FALSE(keyboard.key_waiting());
     send("z");
     end_input();
     EXPECT_THAT(keys_of(events_until_end(keyboard)), ElementsAre(ch('z'), enter));
@@ -240,7 +239,7 @@ TEST_F(StreamKeyboardTest, DiscardDropsWhatWasTyped) {
 TEST_F(StreamKeyboardTest, ALongInputKeepsEveryKey) {
     std::string bytes;
     std::vector<Key> expected;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         const char c = static_cast<char>('a' + i % 26);
         bytes += c;
         expected.push_back(ch(static_cast<uint8_t>(c)));
@@ -254,19 +253,13 @@ TEST_F(StreamKeyboardTest, ALongInputKeepsEveryKey) {
         expected.push_back(ch(static_cast<uint8_t>(c)));
     expected.push_back(enter);
     StreamKeyboard keyboard(fds_[0]);
-    std::vector<Key> keys;
-    // The pipe holds less than the whole: the writing goes on between the reads.
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const size_t chunk = std::min<size_t>(4000, bytes.size() - written);
-        send(std::string_view(bytes).substr(written, chunk));
-        written += chunk;
-        while (keyboard.key_waiting())
-            keys.push_back(keyboard.wait_key().key);
-    }
-    end_input();
-    std::vector<Key> rest = keys_of(events_until_end(keyboard));
-    keys.insert(keys.end(), rest.begin(), rest.end());
+    // More than the pipe holds: the writing goes on while the keys are read.
+    std::thread writer([&] {
+        send(bytes);
+        end_input();
+    });
+    const std::vector<Key> keys = keys_of(events_until_end(keyboard));
+    writer.join();
     ASSERT_EQ(keys.size(), expected.size());
     EXPECT_TRUE(keys == expected);
 }

@@ -185,7 +185,16 @@ ScreenRows PtySession::screen() const {
     return rows;
 }
 
-PlainRun run_plain(std::string_view input, const RunOptions& options, Duration limit) {
+namespace {
+
+// The bytes written into a pipe that its reader has not read yet.
+int unread_bytes(int pipe_fd) {
+    int count = 0;
+    return ioctl(pipe_fd, FIONREAD, &count) == 0 ? count : 0;
+}
+
+PlainRun run_piped(std::string_view input, const RunOptions& options, Duration limit,
+                   bool byte_by_byte) {
     int in[2];
     int out[2];
     int err[2];
@@ -220,8 +229,12 @@ PlainRun run_plain(std::string_view input, const RunOptions& options, Duration l
     int from[2] = {out[0], err[0]};
     std::string* into[2] = {&run.output, &run.errors};
     while ((from[0] >= 0 || from[1] >= 0) && Clock::now() < deadline) {
-        pollfd entries[3] = {{from[0], POLLIN, 0}, {from[1], POLLIN, 0}, {to_child, POLLOUT, 0}};
-        if (poll(entries, 3, milliseconds_left(deadline)) <= 0) continue;
+        // One byte at a time: the next only once the program has read the last.
+        const bool draining = byte_by_byte && to_child >= 0 && unread_bytes(to_child) > 0;
+        pollfd entries[3] = {
+            {from[0], POLLIN, 0}, {from[1], POLLIN, 0}, {draining ? -1 : to_child, POLLOUT, 0}};
+        const int timeout = draining ? 1 : milliseconds_left(deadline);
+        if (poll(entries, 3, timeout) <= 0) continue;
         for (int i = 0; i < 2; ++i) {
             if (entries[i].revents == 0) continue;
             char buffer[4096];
@@ -234,7 +247,7 @@ PlainRun run_plain(std::string_view input, const RunOptions& options, Duration l
             }
         }
         if (to_child >= 0 && entries[2].revents != 0) {
-            const ssize_t written = write(to_child, input.data(), input.size());
+            const ssize_t written = write(to_child, input.data(), byte_by_byte ? 1 : input.size());
             if (written > 0) input.remove_prefix(static_cast<std::size_t>(written));
             if (input.empty() || (written < 0 && errno != EAGAIN && errno != EINTR)) {
                 close(to_child);
@@ -248,6 +261,16 @@ PlainRun run_plain(std::string_view input, const RunOptions& options, Duration l
     run.status = reap(pid, deadline);
     sigaction(SIGPIPE, &previous, nullptr);
     return run;
+}
+
+}  // namespace
+
+PlainRun run_plain(std::string_view input, const RunOptions& options, Duration limit) {
+    return run_piped(input, options, limit, false);
+}
+
+PlainRun run_plain_byte_by_byte(std::string_view input, const RunOptions& options, Duration limit) {
+    return run_piped(input, options, limit, true);
 }
 
 ::testing::AssertionResult same_transcript(const std::string& got, const std::string& expected) {

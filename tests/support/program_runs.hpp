@@ -111,6 +111,10 @@ struct PlainRun {
 // piped, until it ends or the limit passes.
 PlainRun run_plain(std::string_view input, const RunOptions& options,
                    Duration limit = default_limit);
+// The same, writing the input one byte at a time, each once the program has read the one before
+// (so that every read of the program returns one byte).
+PlainRun run_plain_byte_by_byte(std::string_view input, const RunOptions& options,
+                                Duration limit = default_limit);
 
 // For EXPECT_TRUE: equal transcripts, or a message naming the first line that differs and showing
 // both versions of it as text (lines end in CR LF).
