@@ -44,9 +44,16 @@ Picture blank(uint8_t attribute) {
 
 using test::main_menu_picture;
 
+enum class Colours {
+    sixteen,  // bright foregrounds as colours 8-15
+    eight,    // bright foregrounds as bold
+    none,     // default colours throughout, bright foregrounds as bold
+};
 struct TerminalType {
     const char* term;
-    bool sixteen_colours;  // bright foregrounds as colours 8-15, otherwise as bold
+    Colours colours;
+    bool back_colour_erase;  // bce: an erase paints the current background
+    bool erase_characters;   // ech
 };
 void PrintTo(const TerminalType& type, std::ostream* os) {
     *os << type.term;
@@ -54,9 +61,25 @@ void PrintTo(const TerminalType& type, std::ostream* os) {
 
 class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
   protected:
-    void SetUp() override { entry_ = load(GetParam().term); }
+    void SetUp() override {
+        entry_ = load(GetParam().term);
+        // The table says what the entries hold, so that the emulator erases as the terminal does.
+        EXPECT_EQ(entry_.back_colour_erase, GetParam().back_colour_erase);
+        EXPECT_EQ(entry_.ech.present(), GetParam().erase_characters);
+    }
 
-    // Every cell of the emulator's top-left 25 × 80 is what the picture holds; the cursor too.
+    // An emulator that erases as this terminal type does.
+    struct Emulator {
+        Emulator(const TerminalType& type, int rows, int columns)
+            : terminal(rows, columns), output(terminal, rows, columns) {
+            terminal.set_back_colour_erase(type.back_colour_erase);
+        }
+        EmulatedTerminal terminal;
+        EmulatorOutput output;
+    };
+
+    // Every cell of the emulator's top-left 25 × 80 looks as the picture's does (a blank shows
+    // only its background); the cursor too.
     void expect_shows(const EmulatedTerminal& t, const Picture& p, bool utf8 = true) {
         int mismatches = 0;
         for (int row = 1; row <= screen_rows; ++row) {
@@ -67,20 +90,30 @@ class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
                                       : static_cast<char32_t>(ascii_fallback(want.character));
                 int fg = foreground_of(want.attribute);
                 int expected_fg = terminal_colour_of[fg & 7];
+                int expected_bg = terminal_colour_of[background_of(want.attribute)];
                 bool expected_bold = false;
-                if (GetParam().sixteen_colours) {
-                    expected_fg += fg & 8;
-                } else {
-                    expected_bold = (fg & 8) != 0;
+                switch (GetParam().colours) {
+                    case Colours::sixteen:
+                        expected_fg += fg & 8;
+                        break;
+                    case Colours::eight:
+                        expected_bold = (fg & 8) != 0;
+                        break;
+                    case Colours::none:
+                        expected_bold = (fg & 8) != 0;
+                        expected_fg = -1;
+                        expected_bg = -1;
+                        break;
                 }
-                bool ok = got.character == glyph && got.foreground == expected_fg &&
-                          got.background == terminal_colour_of[background_of(want.attribute)] &&
-                          got.bold == expected_bold && got.blink == blinks(want.attribute);
+                bool ok = got.character == glyph && got.background == expected_bg;
+                if (glyph != U' ') {
+                    ok = ok && got.foreground == expected_fg && got.bold == expected_bold &&
+                         got.blink == blinks(want.attribute);
+                }
                 if (!ok && ++mismatches <= 5) {
                     ADD_FAILURE() << "cell " << row << "," << column << ": want U+" << std::hex
                                   << uint32_t(glyph) << " fg " << std::dec << expected_fg
-                                  << " bold " << expected_bold << " bg "
-                                  << terminal_colour_of[background_of(want.attribute)] << " blink "
+                                  << " bold " << expected_bold << " bg " << expected_bg << " blink "
                                   << blinks(want.attribute) << "; got U+" << std::hex
                                   << uint32_t(got.character) << " fg " << std::dec << got.foreground
                                   << " bold " << got.bold << " bg " << got.background << " blink "
@@ -89,7 +122,10 @@ class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
             }
         }
         EXPECT_EQ(mismatches, 0);
-        EXPECT_EQ(t.cursor_visible(), p.cursor_visible);
+        // A terminal without civis cannot hide its cursor.
+        if (!entry_.civis.empty()) {
+            EXPECT_EQ(t.cursor_visible(), p.cursor_visible);
+        }
         if (p.cursor_visible) {
             EXPECT_EQ(t.cursor_row(), p.cursor_row);
             EXPECT_EQ(t.cursor_column(), p.cursor_column);
@@ -101,8 +137,9 @@ class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
 };
 
 TEST_P(TerminalDisplayTest, DrawsTheMainMenuInFull) {
-    EmulatedTerminal t(25, 80);
-    EmulatorOutput out(t, 25, 80);
+    Emulator e(GetParam(), 25, 80);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     Picture menu = main_menu_picture();
     display.show(menu);
@@ -122,8 +159,9 @@ TEST_P(TerminalDisplayTest, DrawsTheMainMenuInFull) {
 }
 
 TEST_P(TerminalDisplayTest, TypingOneCharacterAtAPromptWritesAFewBytes) {
-    EmulatedTerminal t(25, 80);
-    EmulatorOutput out(t, 25, 80);
+    Emulator e(GetParam(), 25, 80);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     Picture p = main_menu_picture();
     display.show(p);
@@ -147,8 +185,9 @@ TEST_P(TerminalDisplayTest, TypingOneCharacterAtAPromptWritesAFewBytes) {
 }
 
 TEST_P(TerminalDisplayTest, EveryColourBlinkAndGlyph) {
-    EmulatedTerminal t(25, 80);
-    EmulatorOutput out(t, 25, 80);
+    Emulator e(GetParam(), 25, 80);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     Picture p = blank(0x07);
     // All 256 attributes, each on a cell whose glyph is the attribute's byte.
@@ -169,8 +208,9 @@ TEST_P(TerminalDisplayTest, EveryColourBlinkAndGlyph) {
 // Random sequences of the changes the console makes (runs of text, clears in a new colour,
 // scrolls, single cells, cursor moves and shapes), each frame compared in full.
 TEST_P(TerminalDisplayTest, SequencesOfChangesKeepTheTerminalEqualToThePicture) {
-    EmulatedTerminal t(25, 80);
-    EmulatorOutput out(t, 25, 80);
+    Emulator e(GetParam(), 25, 80);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     std::mt19937 random(20240601);
     auto pick = [&](int low, int high) {
@@ -227,8 +267,9 @@ TEST_P(TerminalDisplayTest, SequencesOfChangesKeepTheTerminalEqualToThePicture) 
 }
 
 TEST_P(TerminalDisplayTest, CursorShapesAndVisibility) {
-    EmulatedTerminal t(25, 80);
-    EmulatorOutput out(t, 25, 80);
+    Emulator e(GetParam(), 25, 80);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     Picture p = main_menu_picture();
     p.cursor_visible = false;
@@ -255,9 +296,10 @@ TEST_P(TerminalDisplayTest, CursorShapesAndVisibility) {
 }
 
 TEST_P(TerminalDisplayTest, LargerTerminalShowsTheScreenAtItsTopLeft) {
-    EmulatedTerminal t(40, 120);
+    Emulator e(GetParam(), 40, 120);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     t.write("old shell output, all over the place\r\n\x1b[35;100Hstill here");
-    EmulatorOutput out(t, 40, 120);
     TerminalDisplay display(entry_, out, true);
     Picture p = main_menu_picture();
     display.show(p);
@@ -269,8 +311,9 @@ TEST_P(TerminalDisplayTest, LargerTerminalShowsTheScreenAtItsTopLeft) {
 }
 
 TEST_P(TerminalDisplayTest, SmallTerminalShowsANoticeUntilAResizeMakesItFit) {
-    EmulatedTerminal t(20, 70);
-    EmulatorOutput out(t, 20, 70);
+    Emulator e(GetParam(), 20, 70);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     Picture p = main_menu_picture();
     display.show(p);
@@ -297,8 +340,9 @@ TEST_P(TerminalDisplayTest, SmallTerminalShowsANoticeUntilAResizeMakesItFit) {
 }
 
 TEST_P(TerminalDisplayTest, RedrawRepairsWhatOthersWroteOnTheTerminal) {
-    EmulatedTerminal t(25, 80);
-    EmulatorOutput out(t, 25, 80);
+    Emulator e(GetParam(), 25, 80);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     Picture p = main_menu_picture();
     display.show(p);
@@ -310,8 +354,9 @@ TEST_P(TerminalDisplayTest, RedrawRepairsWhatOthersWroteOnTheTerminal) {
 }
 
 TEST_P(TerminalDisplayTest, BellAndReset) {
-    EmulatedTerminal t(25, 80);
-    EmulatorOutput out(t, 25, 80);
+    Emulator e(GetParam(), 25, 80);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     Picture p = main_menu_picture();
     p.cursor_visible = false;
@@ -330,12 +375,15 @@ TEST_P(TerminalDisplayTest, BellAndReset) {
     EXPECT_FALSE(cell.blink);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDisplayTest,
-                         ::testing::Values(TerminalType{"xterm-256color", true},
-                                           TerminalType{"linux", false},
-                                           TerminalType{"screen-256color", true},
-                                           TerminalType{"tmux", false},
-                                           TerminalType{"rxvt-unicode-256color", true}),
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalDisplayTest,
+    ::testing::Values(TerminalType{"xterm-256color", Colours::sixteen, true, true},
+                      TerminalType{"linux", Colours::eight, true, true},
+                      TerminalType{"screen-256color", Colours::sixteen, false, false},
+                      TerminalType{"tmux", Colours::eight, false, false},
+                      TerminalType{"rxvt-unicode-256color", Colours::sixteen, true, true},
+                      TerminalType{"xterm", Colours::eight, true, true},
+                      TerminalType{"vt100", Colours::none, false, false}),
                          [](const auto& info) {
                              std::string name = info.param.term;
                              for (char& c : name)
@@ -363,7 +411,7 @@ TEST(TerminalDisplayWideGlyphs, TheCellAfterAControlGlyphIsWrittenAgain) {
     EmulatedTerminal t(25, 80);
     EmulatorOutput out(t, 25, 80);
     TerminfoEntry entry = load("xterm-256color");
-    std::string cup_row_3_column_11 = entry.cup[2 * 80 + 10];
+    std::string cup_row_3_column_11 = entry.cup(2, 10);
     TerminalDisplay display(entry, out, true);
     Picture p = blank(0x07);
     put(p, 3, 10, "ab", 0x07);
@@ -371,7 +419,11 @@ TEST(TerminalDisplayWideGlyphs, TheCellAfterAControlGlyphIsWrittenAgain) {
     out.take();
     p.at(3, 10).character = 0x01;
     display.show(p);
-    EXPECT_EQ(out.take(), entry.cup[2 * 80 + 9] + "\u263A" + cup_row_3_column_11 + "b");
+    std::string written = out.take();
+    std::string after = "\u263A" + cup_row_3_column_11 + "b";
+    ASSERT_GE(written.size(), after.size());
+    EXPECT_EQ(written.substr(written.size() - after.size()), after);
+    EXPECT_EQ(t.row_text(3).substr(0, 13), "         \u263Ab");
 }
 
 TEST(Terminfo, TerminalsThatCannotBeDrawnOnSayWhy) {

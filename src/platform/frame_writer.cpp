@@ -1,0 +1,364 @@
+#include "platform/frame_writer.hpp"
+
+#include <array>
+#include <utility>
+
+#include "platform/cp437.hpp"
+
+namespace veldrano::platform {
+
+namespace {
+
+// The PC palette numbers its colours blue-green-red from bit 0; terminals red-green-blue.
+constexpr int terminal_colour(int pc_colour) {
+    return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2);
+}
+
+// Writes with more bytes than this are tried again from a cleared screen.
+constexpr size_t worth_trying_clear = 256;
+
+// A background no cell has: the screen's content is not known.
+constexpr int unknown_background = -100;
+
+}  // namespace
+
+// The bytes of a frame so far and the terminal's state after them. Candidates for a stretch are
+// drafted side by side from one draft and the shortest kept.
+struct FrameWriter::Draft {
+    std::string out;
+    TerminalState state;
+    // The cell after a glyph of unsure width, which it may have covered: it is written again.
+    Position covered{};
+};
+
+// What the terminal shows before the frame, and what it is to show.
+struct FrameWriter::Frame {
+    const Picture& wanted;
+    const Picture* shown;   // null: blanks of cleared_background everywhere
+    int cleared_background; // unknown_background when nothing is known
+    bool skip_last_cell;
+
+    const Cell& at(int row, int column) const { return wanted.at(row, column); }
+};
+
+Pen FrameWriter::pen_of(uint8_t attribute) const {
+    int pc = foreground_of(attribute);
+    Pen pen{true};
+    pen.blink = blinks(attribute);
+    if (entry_.colors >= 16) {
+        pen.foreground = (pc & 8) + terminal_colour(pc & 7);
+    } else {
+        pen.bold = (pc & 8) != 0;
+        if (entry_.colors >= 8) pen.foreground = terminal_colour(pc & 7);
+    }
+    if (entry_.colors >= 8) pen.background = terminal_colour(background_of(attribute));
+    return pen;
+}
+
+bool FrameWriter::blank(uint8_t character) const {
+    return utf8_ ? cp437_to_unicode[character] == U' ' : ascii_fallback(character) == ' ';
+}
+
+bool FrameWriter::blank_of(const Cell& cell, int background) const {
+    return blank(cell.character) && pen_of(cell.attribute).background == background;
+}
+
+bool FrameWriter::same_look(const Cell& a, const Cell& b) const {
+    if (a == b) return true;
+    const bool blank_a = blank(a.character);
+    if (blank_a != blank(b.character)) return false;
+    if (blank_a) return pen_of(a.attribute).background == pen_of(b.attribute).background;
+    const bool same_glyph = utf8_ ? cp437_to_unicode[a.character] == cp437_to_unicode[b.character]
+                                  : ascii_fallback(a.character) == ascii_fallback(b.character);
+    return same_glyph && pen_of(a.attribute) == pen_of(b.attribute);
+}
+
+// An erase leaves the current background where the terminal has bce, the default one otherwise;
+// without colours every cell has the default one.
+bool FrameWriter::erasable(int background) const {
+    if (entry_.colors < 8) return background == -1;
+    return entry_.back_colour_erase && background >= 0;
+}
+
+// A glyph of the control range (☺, ♪, ...) may be drawn two cells wide by some terminals.
+bool FrameWriter::may_be_wide(const Cell& cell) const {
+    return utf8_ && (cell.character < 0x20 || cell.character == 0x7F) &&
+           cp437_to_unicode[cell.character] != U' ';
+}
+
+void FrameWriter::set_pen(Draft& d, const Pen& target) const {
+    Pen& pen = d.state.pen;
+    if (!pen.known || (pen.bold && !target.bold) || (pen.blink && !target.blink) ||
+        (pen.foreground >= 0 && target.foreground < 0) ||
+        (pen.background >= 0 && target.background < 0)) {
+        d.out += entry_.sgr0;
+        pen = Pen{true};
+    }
+    if (target.bold && !pen.bold) d.out += entry_.bold;
+    if (target.blink && !pen.blink) d.out += entry_.blink;
+    if (target.foreground >= 0 && target.foreground != pen.foreground)
+        d.out += entry_.setaf[target.foreground];
+    if (target.background >= 0 && target.background != pen.background)
+        d.out += entry_.setab[target.background];
+    pen = target;
+}
+
+// A blank (or an erase) needs only its background: the rest of the pen stays as it is.
+void FrameWriter::set_blank_pen(Draft& d, int background) const {
+    Pen target = d.state.pen.known ? d.state.pen : Pen{true};
+    target.background = background;
+    set_pen(d, target);
+}
+
+// Whether the cell must be written: it looks different from what the terminal shows, or a glyph
+// before it may have covered it.
+bool FrameWriter::must_write(const Draft& d, const Frame& f, int row, int column) const {
+    if (f.skip_last_cell && row == screen_rows && column == screen_columns) return false;
+    if (d.covered == Position{row, column}) return true;
+    const Cell& w = f.at(row, column);
+    if (f.shown) return !same_look(w, f.shown->at(row, column));
+    return !blank_of(w, f.cleared_background);
+}
+
+// Writes one cell at the current position and moves the known position past it.
+void FrameWriter::write_cell(Draft& d, const Frame& f, int row, int column) const {
+    const Cell& cell = f.at(row, column);
+    if (blank(cell.character)) {
+        set_blank_pen(d, pen_of(cell.attribute).background);
+        d.out.push_back(' ');
+    } else {
+        set_pen(d, pen_of(cell.attribute));
+        if (utf8_) {
+            append_utf8(d.out, cell.character);
+        } else {
+            d.out.push_back(ascii_fallback(cell.character));
+        }
+    }
+    const bool risky = may_be_wide(cell);
+    if (risky) d.covered = Position{row, column + 1};
+    // Column 80 leaves a pending wrap that terminals handle differently.
+    if (column == screen_columns || risky) {
+        d.state.position.reset();
+    } else {
+        d.state.position = Position{row, column + 1};
+    }
+}
+
+std::string FrameWriter::move(const std::optional<Position>& from, int row, int column) const {
+    if (from && from->row == row && from->column == column) return {};
+    std::string best = entry_.cup(row - 1, column - 1);
+    auto consider = [&](const std::string& candidate) {
+        if (!candidate.empty() && (best.empty() || candidate.size() < best.size()))
+            best = candidate;
+    };
+    if (from && from->row == row) {
+        consider(entry_.hpa(column - 1));
+        if (column > from->column) consider(entry_.cuf(column - from->column));
+        if (column < from->column) consider(entry_.cub(from->column - column));
+        if (column == from->column - 1) consider(entry_.cub1);
+        if (column == 1) consider(entry_.cr);
+    }
+    // To the next row: a carriage return and a line down (a line feed; with the output's newline
+    // translation on it carries a second carriage return, which changes nothing).
+    if (from && from->row + 1 == row && !entry_.cr.empty() && !entry_.cud1.empty()) {
+        std::string down = entry_.cr + entry_.cud1;
+        if (column == 1) {
+            consider(down);
+        } else if (entry_.cuf.present()) {
+            consider(down + entry_.cuf(column - 1));
+        }
+    }
+    return best;
+}
+
+// Gets to the cell: by a cursor motion, or by writing again the cells up to it where that is
+// shorter (they are written as wanted, so the screen stays right).
+void FrameWriter::reach(Draft& d, const Frame& f, int row, int column) const {
+    const std::optional<Position>& at = d.state.position;
+    if (at && at->row == row && at->column == column) return;
+    std::string motion = move(at, row, column);
+    if (at && at->row == row && at->column < column && column - at->column <= 8) {
+        Draft gap = d;
+        for (int c = at->column; c < column && gap.state.position; ++c)
+            write_cell(gap, f, row, c);
+        if (gap.state.position && gap.out.size() - d.out.size() <= motion.size()) {
+            d = std::move(gap);
+            return;
+        }
+    }
+    d.out += motion;
+    d.state.position = Position{row, column};
+}
+
+// At a cell that must be written: writes it, or the run it begins, and returns the column after
+// what it took care of.
+int FrameWriter::write_run(Draft& d, const Frame& f, int row, int column, int end_column) const {
+    auto dirty = [&](const Draft& draft, int c) { return must_write(draft, f, row, c); };
+    const Cell& cell = f.at(row, column);
+    if (blank(cell.character)) {
+        const int background = pen_of(cell.attribute).background;
+        if (erasable(background) && entry_.ech.present()) {
+            int last_dirty = column;
+            for (int c = column + 1; c <= end_column && blank_of(f.at(row, c), background); ++c)
+                if (dirty(d, c)) last_dirty = c;
+            int next = 0;
+            for (int c = last_dirty + 1; c <= end_column && next == 0; ++c)
+                if (dirty(d, c)) next = c;
+            if (last_dirty > column) {
+                Draft erased = d;
+                set_blank_pen(erased, background);
+                erased.out += entry_.ech(last_dirty - column + 1);
+                if (next != 0) reach(erased, f, row, next);
+                Draft spaces = d;
+                for (int c = column; c <= last_dirty; ++c)
+                    write_cell(spaces, f, row, c);
+                if (next != 0) reach(spaces, f, row, next);
+                d = erased.out.size() < spaces.out.size() ? std::move(erased) : std::move(spaces);
+                return next != 0 ? next : end_column + 1;
+            }
+        }
+    }
+    if (entry_.rep_tail.present() && !may_be_wide(cell)) {
+        int last_dirty = column;
+        for (int c = column + 1; c <= end_column && f.at(row, c) == cell; ++c)
+            if (dirty(d, c)) last_dirty = c;
+        if (last_dirty > column) {
+            Draft repeated = d;
+            write_cell(repeated, f, row, column);
+            repeated.out += entry_.rep_tail(last_dirty - column + 1);
+            // Some emulators leave a pending wrap after a repeat that ends one column short of
+            // the margin, as if it had reached it: the position is not trusted there either.
+            if (last_dirty >= screen_columns - 1) {
+                repeated.state.position.reset();
+            } else {
+                repeated.state.position = Position{row, last_dirty + 1};
+            }
+            Draft written = d;
+            for (int c = column; c <= last_dirty; ++c)
+                write_cell(written, f, row, c);
+            d = repeated.out.size() < written.out.size() ? std::move(repeated) : std::move(written);
+            return last_dirty + 1;
+        }
+    }
+    write_cell(d, f, row, column);
+    return column + 1;
+}
+
+void FrameWriter::write_span(Draft& d, const Frame& f, int row, int from_column,
+                             int end_column) const {
+    int column = from_column;
+    while (column <= end_column) {
+        if (!must_write(d, f, row, column)) {
+            ++column;
+            continue;
+        }
+        reach(d, f, row, column);
+        column = write_run(d, f, row, column, end_column);
+    }
+}
+
+// One row, its trailing blanks of one background erased to the end of the line where that is
+// shorter.
+void FrameWriter::write_row(Draft& d, const Frame& f, int row) const {
+    const Cell& last = f.at(row, screen_columns);
+    const int background = pen_of(last.attribute).background;
+    if (blank(last.character) && erasable(background) && !entry_.el.empty()) {
+        int tail = screen_columns;
+        while (tail > 1 && blank_of(f.at(row, tail - 1), background))
+            --tail;
+        int from = 0;
+        for (int c = tail; c <= screen_columns && from == 0; ++c)
+            if (must_write(d, f, row, c)) from = c;
+        if (from != 0) {
+            Draft erased = d;
+            write_span(erased, f, row, 1, from - 1);
+            reach(erased, f, row, from);
+            set_blank_pen(erased, background);
+            erased.out += entry_.el;
+            Draft written = d;
+            write_span(written, f, row, 1, screen_columns);
+            d = erased.out.size() < written.out.size() ? std::move(erased) : std::move(written);
+            return;
+        }
+    }
+    write_span(d, f, row, 1, screen_columns);
+}
+
+// Every row, or the rows down to where the rest of the screen is blanks of one background,
+// which one erase to the end of the screen makes.
+void FrameWriter::write_frame(Draft& d, const Frame& f) const {
+    Draft rows = d;
+    for (int row = 1; row <= screen_rows; ++row)
+        write_row(rows, f, row);
+
+    const Cell& last = f.at(screen_rows, screen_columns);
+    const int background = pen_of(last.attribute).background;
+    if (blank(last.character) && erasable(background) && !entry_.ed.empty()) {
+        // The start of the blank end of the screen, in reading order (index from 0).
+        int start = screen_rows * screen_columns - 1;
+        while (start > 0 && blank_of(f.wanted.cells[start - 1], background))
+            --start;
+        int first = -1;
+        for (int i = start; i < screen_rows * screen_columns && first < 0; ++i) {
+            if (must_write(d, f, i / screen_columns + 1, i % screen_columns + 1)) first = i;
+        }
+        if (first >= 0) {
+            int first_row = first / screen_columns + 1;
+            int first_column = first % screen_columns + 1;
+            Draft erased = d;
+            for (int row = 1; row < first_row; ++row)
+                write_row(erased, f, row);
+            write_span(erased, f, first_row, 1, first_column - 1);
+            reach(erased, f, first_row, first_column);
+            set_blank_pen(erased, background);
+            erased.out += entry_.ed;
+            if (erased.out.size() < rows.out.size()) {
+                d = std::move(erased);
+                return;
+            }
+        }
+    }
+    d = std::move(rows);
+}
+
+void FrameWriter::write_cells(std::string& out, TerminalState& state, const Picture* shown,
+                              const Picture& wanted, bool skip_last_cell) const {
+    Draft start{{}, state, {}};
+    Draft changed = start;
+    if (shown) {
+        write_frame(changed, Frame{wanted, shown, unknown_background, skip_last_cell});
+        if (changed.out.size() <= worth_trying_clear) {
+            out += changed.out;
+            state = changed.state;
+            return;
+        }
+    }
+    // From a cleared screen: cleared in the background most blanks have where an erase leaves
+    // it, otherwise in the default one.
+    std::array<int, 8> blanks{};
+    for (const Cell& cell : wanted.cells) {
+        if (!blank(cell.character)) continue;
+        int background = pen_of(cell.attribute).background;
+        if (background >= 0) ++blanks[background];
+    }
+    int most = 0;
+    for (int b = 1; b < 8; ++b)
+        if (blanks[b] > blanks[most]) most = b;
+    int cleared = entry_.colors >= 8 && entry_.back_colour_erase ? most : -1;
+    Draft fresh = start;
+    if (cleared >= 0) {
+        set_blank_pen(fresh, cleared);
+    } else {
+        fresh.out += entry_.sgr0;
+        fresh.state.pen = Pen{true};
+    }
+    if (entry_.clear.empty()) cleared = unknown_background;
+    fresh.out += entry_.clear;
+    fresh.state.position = entry_.clear.empty() ? std::optional<Position>{} : Position{1, 1};
+    write_frame(fresh, Frame{wanted, nullptr, cleared, skip_last_cell});
+    const Draft& best = shown && changed.out.size() <= fresh.out.size() ? changed : fresh;
+    out += best.out;
+    state = best.state;
+}
+
+}  // namespace veldrano::platform
