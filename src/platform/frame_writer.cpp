@@ -34,8 +34,8 @@ struct FrameWriter::Draft {
 // What the terminal shows before the frame, and what it is to show.
 struct FrameWriter::Frame {
     const Picture& wanted;
-    const Picture* shown;   // null: blanks of cleared_background everywhere
-    int cleared_background; // unknown_background when nothing is known
+    const Picture* shown;    // null: blanks of cleared_background everywhere
+    int cleared_background;  // unknown_background when nothing is known
     bool skip_last_cell;
 
     const Cell& at(int row, int column) const { return wanted.at(row, column); }

@@ -92,7 +92,7 @@ class TerminalDisplay : public Display {
     bool held_ = false;
     bool frame_pending_ = false;  // held: show() was called since the last frame was drawn
     std::string waiting_;         // held: the bytes not written yet
-    bool shape_by_visibility_;  // the cursor's shape is chosen by cnorm/cvvis (no Ss)
+    bool shape_by_visibility_;    // the cursor's shape is chosen by cnorm/cvvis (no Ss)
 
     Picture wanted_{};
     bool have_wanted_ = false;

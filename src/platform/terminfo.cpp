@@ -34,9 +34,9 @@ const std::string& ParameterizedSequence::operator()(int value) const {
 }
 
 const std::string& ParameterizedSequence::operator()(int row, int column) const {
-    return expanded(static_cast<size_t>(row) * static_cast<size_t>(columns_) +
-                        static_cast<size_t>(column),
-                    row, column, 2);
+    return expanded(
+        static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column), row,
+        column, 2);
 }
 
 namespace {

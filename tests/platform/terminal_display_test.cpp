@@ -384,12 +384,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TerminalType{"rxvt-unicode-256color", Colours::sixteen, true, true},
                       TerminalType{"xterm", Colours::eight, true, true},
                       TerminalType{"vt100", Colours::none, false, false}),
-                         [](const auto& info) {
-                             std::string name = info.param.term;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+    [](const auto& info) {
+        std::string name = info.param.term;
+        for (char& c : name)
+            if (c == '-') c = '_';
+        return name;
+    });
 
 TEST(TerminalDisplayAscii, NonUtf8LocaleDrawsTheFrameInAscii) {
     EmulatedTerminal t(25, 80);
