@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.hpp"
 #include "support/emulated_terminal.hpp"
 #include "support/main_menu_picture.hpp"
+#include "support/tour_pictures.hpp"
 
 namespace veldrano::platform {
 namespace {
@@ -219,7 +222,7 @@ TEST_P(TerminalDisplayTest, SequencesOfChangesKeepTheTerminalEqualToThePicture) 
     Picture p = blank(0x07);
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
-        switch (pick(0, 5)) {
+        switch (pick(0, 7)) {
             case 0: {  // a run of text in one attribute
                 int row = pick(1, 25);
                 int column = pick(1, 80);
@@ -259,11 +262,60 @@ TEST_P(TerminalDisplayTest, SequencesOfChangesKeepTheTerminalEqualToThePicture) 
                     p.at(row, column).attribute = attribute;
                 break;
             }
+            case 6: {  // blanks in one attribute from a cell on, to a later cell or the end
+                uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
+                int from = pick(0, 25 * 80 - 1);
+                int to = pick(0, 2) == 0 ? 25 * 80 : pick(from + 1, std::min(from + 200, 25 * 80));
+                for (int i = from; i < to; ++i)
+                    p.cells[i] = Cell{' ', attribute};
+                break;
+            }
+            case 7: {  // a run of one glyph, sometimes up to the last column
+                int row = pick(1, 25);
+                int column = pick(1, 80);
+                Cell cell{static_cast<uint8_t>(pick(32, 255)), static_cast<uint8_t>(pick(0, 255))};
+                int end = pick(0, 1) ? 80 : std::min(80, column + pick(1, 30));
+                for (; column <= end; ++column)
+                    p.at(row, column) = cell;
+                break;
+            }
         }
         display.show(p);
         expect_shows(t, p);
         if (::testing::Test::HasFailure()) break;
     }
+}
+
+// Every picture of a tour through the program, each compared in full once drawn.
+TEST_P(TerminalDisplayTest, TheWholeTourFrameByFrame) {
+    Emulator e(GetParam(), 25, 80);
+    TerminalDisplay display(entry_, e.output, true);
+    std::vector<Picture> tour = test::tour_pictures();
+    ASSERT_GT(tour.size(), 20u);
+    size_t total = 0;
+    for (size_t i = 0; i < tour.size(); ++i) {
+        SCOPED_TRACE("picture " + std::to_string(i));
+        display.show(tour[i]);
+        total += display.last_frame_bytes();
+        expect_shows(e.terminal, tour[i]);
+        if (::testing::Test::HasFailure()) break;
+    }
+    std::printf("[ measure ] %s: the tour's %zu pictures: %zu bytes\n", GetParam().term,
+                tour.size(), total);
+}
+
+// A blank shows only its background: a new foreground on blanks alone changes nothing.
+TEST_P(TerminalDisplayTest, BlanksInANewForegroundWriteNothing) {
+    Emulator e(GetParam(), 25, 80);
+    TerminalDisplay display(entry_, e.output, true);
+    Picture p = main_menu_picture();
+    display.show(p);
+    e.output.take();
+    for (Cell& cell : p.cells)
+        if (cell.character == ' ') cell.attribute = 0x8E;  // blinking yellow on black
+    display.show(p);
+    EXPECT_EQ(e.output.take(), "");
+    expect_shows(e.terminal, p);
 }
 
 TEST_P(TerminalDisplayTest, CursorShapesAndVisibility) {
