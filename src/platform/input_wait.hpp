@@ -36,9 +36,15 @@ class PolledKeyboard : public Keyboard {
   public:
     // Called on the program thread whenever a signal wakes the wait; then the wait goes on.
     void set_wake_handler(WakeHandler handler) { on_wake_ = std::move(handler); }
+    // Called before every wait that may block and before the short pause: what the program has
+    // to show goes out there, once for all the input read since the last wait.
+    void set_idle_handler(std::function<void()> handler) { on_idle_ = std::move(handler); }
 
     bool take_break() override { return take_break_request(); }
-    void pause() override { short_pause(); }
+    void pause() override {
+        if (on_idle_) on_idle_();
+        short_pause();
+    }
 
   protected:
     // Waits as wait_for_input does and calls the wake handler after a signal; true when a read
@@ -47,6 +53,7 @@ class PolledKeyboard : public Keyboard {
 
   private:
     WakeHandler on_wake_;
+    std::function<void()> on_idle_;
 };
 
 }  // namespace veldrano::platform

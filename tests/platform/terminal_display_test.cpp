@@ -318,6 +318,42 @@ TEST_P(TerminalDisplayTest, BlanksInANewForegroundWriteNothing) {
     expect_shows(e.terminal, p);
 }
 
+// Held output: frames and bells wait for flush(), which writes them at once, only the last of
+// the frames drawn, the bells after the frame shown before them.
+TEST_P(TerminalDisplayTest, HeldOutputGoesOutInOneWriteAtTheFlush) {
+    Emulator e(GetParam(), 25, 80);
+    TerminalDisplay display(entry_, e.output, true);
+    display.hold_output();
+    Picture p = main_menu_picture();
+    display.show(p);
+    display.flush();
+    EXPECT_EQ(e.output.writes(), 1);
+    for (char c : std::string("123")) {
+        p.at(p.cursor_row, p.cursor_column) = Cell{static_cast<uint8_t>(c), 0x03};
+        ++p.cursor_column;
+        display.show(p);
+        display.bell();
+    }
+    p.at(1, 1) = Cell{'#', 0x1E};
+    display.show(p);
+    EXPECT_EQ(e.output.writes(), 1);
+    EXPECT_EQ(e.terminal.bells(), 0);
+    display.flush();
+    EXPECT_EQ(e.output.writes(), 2);
+    EXPECT_EQ(e.terminal.bells(), 3);
+    expect_shows(e.terminal, p);
+    display.flush();
+    EXPECT_EQ(e.output.writes(), 2) << "nothing more to write";
+    // What waits at the end is written too.
+    p.at(1, 2) = Cell{'!', 0x1E};
+    {
+        TerminalDisplay last(entry_, e.output, true);
+        last.hold_output();
+        last.show(p);
+    }
+    expect_shows(e.terminal, p);
+}
+
 TEST_P(TerminalDisplayTest, CursorShapesAndVisibility) {
     Emulator e(GetParam(), 25, 80);
     EmulatedTerminal& t = e.terminal;
