@@ -71,8 +71,9 @@ void TerminalDisplay::draw_pending() {
     draw(!shown_valid_);
 }
 
+// Held, the bell goes out ahead of the frame that waits (the same write): drawing each frame
+// that came before a bell would cost a frame per bell in a paste.
 void TerminalDisplay::bell() {
-    draw_pending();  // the frame shown before the bell goes out before it
     send(entry_.bel);
 }
 

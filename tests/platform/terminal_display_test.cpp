@@ -319,7 +319,7 @@ TEST_P(TerminalDisplayTest, BlanksInANewForegroundWriteNothing) {
 }
 
 // Held output: frames and bells wait for flush(), which writes them at once, only the last of
-// the frames drawn, the bells after the frame shown before them.
+// the frames drawn.
 TEST_P(TerminalDisplayTest, HeldOutputGoesOutInOneWriteAtTheFlush) {
     Emulator e(GetParam(), 25, 80);
     TerminalDisplay display(entry_, e.output, true);
