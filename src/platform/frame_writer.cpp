@@ -1,6 +1,7 @@
 #include "platform/frame_writer.hpp"
 
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "platform/cp437.hpp"
@@ -37,6 +38,8 @@ struct FrameWriter::Frame {
     const Picture* shown;    // null: blanks of cleared_background everywhere
     int cleared_background;  // unknown_background when nothing is known
     bool skip_last_cell;
+    // Rows (by number) whose content is not known: lines a scroll brought in.
+    const std::array<bool, screen_rows + 1>* unknown_rows = nullptr;
 
     const Cell& at(int row, int column) const { return wanted.at(row, column); }
 };
@@ -115,6 +118,7 @@ void FrameWriter::set_blank_pen(Draft& d, int background) const {
 bool FrameWriter::must_write(const Draft& d, const Frame& f, int row, int column) const {
     if (f.skip_last_cell && row == screen_rows && column == screen_columns) return false;
     if (d.covered == Position{row, column}) return true;
+    if (f.unknown_rows && (*f.unknown_rows)[row]) return true;
     const Cell& w = f.at(row, column);
     if (f.shown) return !same_look(w, f.shown->at(row, column));
     return !blank_of(w, f.cleared_background);
@@ -321,8 +325,102 @@ void FrameWriter::write_frame(Draft& d, const Frame& f) const {
     d = std::move(rows);
 }
 
+// A hash of how each row looks, to find rows that moved.
+std::array<uint64_t, screen_rows + 1> FrameWriter::row_looks(const Picture& p) const {
+    std::array<uint64_t, screen_rows + 1> hashes{};
+    for (int row = 1; row <= screen_rows; ++row) {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        for (int column = 1; column <= screen_columns; ++column) {
+            const Cell& cell = p.at(row, column);
+            Pen pen = pen_of(cell.attribute);
+            if (blank(cell.character)) {
+                mix(0x100 + static_cast<uint64_t>(pen.background + 1));
+            } else {
+                mix(utf8_ ? cp437_to_unicode[cell.character]
+                          : static_cast<uint64_t>(ascii_fallback(cell.character)));
+                mix(static_cast<uint64_t>((pen.foreground + 1) | (pen.background + 1) << 8 |
+                                          pen.bold << 16 | pen.blink << 17));
+            }
+        }
+        hashes[row] = h;
+    }
+    return hashes;
+}
+
+// The number of rows the screen moved up (positive) or down (negative) by, judged by the rows
+// that would not need drawing after the move but do now (weighed by what they hold); 0 when no
+// move is worth trying.
+int FrameWriter::best_shift(const Picture& shown, const Picture& wanted, int terminal_rows) const {
+    const bool region = !entry_.csr.present() || terminal_rows < screen_rows;
+    const bool up = entry_.dl.present() || !entry_.dl1.empty() || (!region && !entry_.ind.empty());
+    const bool down =
+        (terminal_rows == screen_rows && (entry_.il.present() || !entry_.il1.empty())) ||
+        (!region && !entry_.ri.empty());
+    if (!up && !down) return 0;
+    const auto before = row_looks(shown);
+    const auto after = row_looks(wanted);
+    std::array<int, screen_rows + 1> content{};
+    for (int row = 1; row <= screen_rows; ++row)
+        for (int column = 1; column <= screen_columns; ++column)
+            if (!blank(wanted.at(row, column).character)) ++content[row];
+    int best = 0;
+    int best_weight = 0;
+    for (int shift = -(screen_rows - 2); shift <= screen_rows - 2; ++shift) {
+        if (shift == 0 || (shift > 0 && !up) || (shift < 0 && !down)) continue;
+        int weight = 0;
+        for (int row = 2; row <= screen_rows; ++row) {
+            int from = row + shift;
+            if (from < 2 || from > screen_rows) continue;
+            if (after[row] == before[from] && after[row] != before[row]) weight += content[row];
+        }
+        if (weight > best_weight) {
+            best = shift;
+            best_weight = weight;
+        }
+    }
+    return best_weight >= 8 ? best : 0;
+}
+
+// Moves the terminal's lines from the second row to the last of the screen (the first keeps its
+// place): up by deleting lines at the second row (the lines below the screen come up into its
+// bottom rows, which are then drawn), down by inserting lines there (only where the lines pushed
+// off the bottom are gone, not shown below the screen); otherwise by scrolling a region of those
+// rows. Lines deleted or scrolled at the very top would go into the scroll-back of many
+// terminals; from the second row on they go nowhere.
+bool FrameWriter::shift_lines(Draft& d, int shift, int terminal_rows) const {
+    const int count = shift > 0 ? shift : -shift;
+    auto repeated = [count](const std::string& one) {
+        std::string all;
+        for (int i = 0; i < count; ++i)
+            all += one;
+        return all;
+    };
+    std::string lines;
+    if (shift > 0) {
+        lines = entry_.dl.present() ? entry_.dl(count) : repeated(entry_.dl1);
+    } else if (terminal_rows == screen_rows) {
+        lines = entry_.il.present() ? entry_.il(count) : repeated(entry_.il1);
+    }
+    if (!lines.empty()) {
+        d.out += move(d.state.position, 2, 1);
+        d.out += lines;
+        d.state.position = Position{2, 1};
+        return true;
+    }
+    const std::string& step = shift > 0 ? entry_.ind : entry_.ri;
+    if (!entry_.csr.present() || terminal_rows < screen_rows || step.empty()) return false;
+    // Setting the region homes the cursor on some terminals and not on others.
+    d.out += entry_.csr.once(1, screen_rows - 1);
+    d.out += entry_.cup(shift > 0 ? screen_rows - 1 : 1, 0);
+    d.out += repeated(step);
+    d.out += entry_.csr.once(0, terminal_rows - 1);
+    d.state.position.reset();
+    return true;
+}
+
 void FrameWriter::write_cells(std::string& out, TerminalState& state, const Picture* shown,
-                              const Picture& wanted, bool skip_last_cell) const {
+                              const Picture& wanted, bool skip_last_cell, int terminal_rows) const {
     Draft start{{}, state, {}};
     Draft changed = start;
     if (shown) {
@@ -331,6 +429,26 @@ void FrameWriter::write_cells(std::string& out, TerminalState& state, const Pict
             out += changed.out;
             state = changed.state;
             return;
+        }
+        // The screen's lines moved up or down (a scroll): the lines (but the first) are moved on
+        // the terminal too, and what then differs is drawn.
+        int shift = skip_last_cell ? 0 : best_shift(*shown, wanted, terminal_rows);
+        Draft shifted = start;
+        if (shift != 0 && shift_lines(shifted, shift, terminal_rows)) {
+            Picture moved = *shown;
+            std::array<bool, screen_rows + 1> unknown{};
+            for (int row = 2; row <= screen_rows; ++row) {
+                int from = row + shift;
+                if (from < 2 || from > screen_rows) {
+                    unknown[row] = true;
+                } else {
+                    for (int column = 1; column <= screen_columns; ++column)
+                        moved.at(row, column) = shown->at(from, column);
+                }
+            }
+            write_frame(shifted,
+                        Frame{wanted, &moved, unknown_background, skip_last_cell, &unknown});
+            if (shifted.out.size() < changed.out.size()) changed = std::move(shifted);
         }
     }
     // From a cleared screen: cleared in the background most blanks have where an erase leaves

@@ -6,6 +6,8 @@
 // of one glyph with rep), and the attributes changed only where a cell needs it. A blank shows
 // only its background: blanks of one background are the same whatever their foreground.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -43,9 +45,10 @@ class FrameWriter {
 
     // Appends the bytes that make the terminal show wanted's cells. shown: what it shows now;
     // null when that is not known, and then the screen is cleared first. skip_last_cell: the
-    // bottom-right cell is left alone (writing it would scroll the terminal).
+    // bottom-right cell is left alone (writing it would scroll the terminal). terminal_rows: the
+    // terminal's height, 0 when not known.
     void write_cells(std::string& out, TerminalState& state, const Picture* shown,
-                     const Picture& wanted, bool skip_last_cell) const;
+                     const Picture& wanted, bool skip_last_cell, int terminal_rows) const;
 
     // The cheapest cursor motion from `from` (none: unknown) to the cell, empty when already
     // there.
@@ -72,6 +75,9 @@ class FrameWriter {
     void write_span(Draft& d, const Frame& f, int row, int from_column, int end_column) const;
     void write_row(Draft& d, const Frame& f, int row) const;
     void write_frame(Draft& d, const Frame& f) const;
+    std::array<uint64_t, screen_rows + 1> row_looks(const Picture& p) const;
+    int best_shift(const Picture& shown, const Picture& wanted, int terminal_rows) const;
+    bool shift_lines(Draft& d, int shift, int terminal_rows) const;
 
     const TerminfoEntry& entry_;
     bool utf8_;

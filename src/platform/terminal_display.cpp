@@ -137,7 +137,8 @@ void TerminalDisplay::draw(bool everything) {
         (!size_ || (size_->rows == screen_rows && size_->columns == screen_columns));
     std::string out;
     TerminalState state{pen_, position_};
-    writer_.write_cells(out, state, everything ? nullptr : &shown_, wanted_, skip_last_cell);
+    writer_.write_cells(out, state, everything ? nullptr : &shown_, wanted_, skip_last_cell,
+                        size_ ? size_->rows : 0);
     pen_ = state.pen;
     position_ = state.position;
     append_cursor(out);

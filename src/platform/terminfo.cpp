@@ -43,6 +43,12 @@ namespace {
 std::string without_padding(const char* sequence);
 }  // namespace
 
+std::string ParameterizedSequence::once(int first, int second) const {
+    if (format_.empty()) return {};
+    const char* s = tiparm(format_.c_str(), first, second);
+    return s != nullptr ? without_padding(s) : std::string{};
+}
+
 const std::string& ParameterizedSequence::expanded(size_t index, int first, int second,
                                                    int parameters) const {
     static const std::string none;
@@ -128,6 +134,13 @@ void read_entry(TerminfoEntry& e) {
     e.cub = ParameterizedSequence(format("cub"), screen_columns);
     e.ech = ParameterizedSequence(format("ech"), screen_columns + 1);
     e.rep_tail = ParameterizedSequence::repeat_tail(repeat_format(), screen_columns + 1);
+    e.dl = ParameterizedSequence(format("dl"), screen_rows);
+    e.il = ParameterizedSequence(format("il"), screen_rows);
+    e.csr = ParameterizedSequence(format("csr"), 0);
+    e.ind = plain("ind");
+    e.ri = plain("ri");
+    e.dl1 = plain("dl1");
+    e.il1 = plain("il1");
     e.cr = plain("cr");
     e.cub1 = plain("cub1");
     e.cud1 = plain("cud1");

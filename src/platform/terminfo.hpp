@@ -28,6 +28,8 @@ class ParameterizedSequence {
     bool present() const { return !format_.empty(); }
     const std::string& operator()(int value) const;
     const std::string& operator()(int row, int column) const;
+    // Expanded for any two values, kept nowhere (for the rare ones).
+    std::string once(int first, int second) const;
 
   private:
     const std::string& expanded(size_t index, int first, int second, int parameters) const;
@@ -50,9 +52,14 @@ struct TerminfoEntry {
     ParameterizedSequence cub;       // parm_left_cursor, count (1-79)
     ParameterizedSequence ech;       // erase_chars, count (1-80)
     ParameterizedSequence rep_tail;  // repeat_char after its character, count in all (2-80)
+    ParameterizedSequence dl;        // parm_delete_line, count (1-24)
+    ParameterizedSequence il;        // parm_insert_line, count (1-24)
     std::string cr;                  // carriage_return
     std::string cub1;                // cursor_left
     std::string cud1;                // cursor_down
+    std::string dl1, il1;            // delete_line, insert_line
+    ParameterizedSequence csr;       // change_scroll_region (top, bottom), from 0, expanded once
+    std::string ind, ri;             // scroll_forward, scroll_reverse
     std::string el, ed;              // clr_eol, clr_eos
     std::string sgr0, bold, blink;
     std::array<std::string, 16> setaf{};  // set_a_foreground by terminal colour number
