@@ -162,6 +162,17 @@ std::string FrameWriter::move(const std::optional<Position>& from, int row, int 
         if (column == from->column - 1) consider(entry_.cub1);
         if (column == 1) consider(entry_.cr);
     }
+    if (row == 1 && column == 1) consider(entry_.home);
+    if (from && from->row != row) {
+        const int rows = row > from->row ? row - from->row : from->row - row;
+        const std::string& vertical = row > from->row ? entry_.cud(rows) : entry_.cuu(rows);
+        if (column == from->column) {
+            consider(vertical);
+            consider(entry_.vpa(row - 1));
+        } else if (column == 1 && !entry_.cr.empty() && !vertical.empty()) {
+            consider(entry_.cr + vertical);
+        }
+    }
     // To the next row: a carriage return and a line down (a line feed; with the output's newline
     // translation on it carries a second carriage return, which changes nothing).
     if (from && from->row + 1 == row && !entry_.cr.empty() && !entry_.cud1.empty()) {
@@ -322,6 +333,52 @@ void FrameWriter::write_frame(Draft& d, const Frame& f) const {
             }
         }
     }
+    // Erased from a row down to the end of the screen first, then drawn on the blanks: for a new
+    // screen whose lower part is mostly blank.
+    int first_row = 0;
+    for (int row = 1; row <= screen_rows && first_row == 0; ++row)
+        for (int column = 1; column <= screen_columns && first_row == 0; ++column)
+            if (must_write(d, f, row, column)) first_row = row;
+    if (first_row != 0 && !entry_.ed.empty() && !f.unknown_rows) {
+        std::array<int, 8> blanks{};
+        for (int row = first_row; row <= screen_rows; ++row)
+            for (int column = 1; column <= screen_columns; ++column) {
+                const Cell& cell = f.at(row, column);
+                int b = pen_of(cell.attribute).background;
+                if (blank(cell.character) && b >= 0) ++blanks[b];
+            }
+        int most = 0;
+        for (int b = 1; b < 8; ++b)
+            if (blanks[b] > blanks[most]) most = b;
+        const int background = entry_.colors >= 8 ? most : -1;
+        if (erasable(background)) {
+            Picture base = f.shown ? *f.shown : Picture{};
+            if (!f.shown) {
+                for (Cell& cell : base.cells)
+                    cell = Cell{' ', 0};
+            }
+            // A blank of that background (the PC numbers colours blue-green-red, the terminal
+            // red-green-blue; the swap is its own inverse).
+            const Cell erased{
+                ' ', static_cast<uint8_t>(background >= 0 ? terminal_colour(background) << 4 : 0)};
+            for (int row = first_row; row <= screen_rows; ++row)
+                for (int column = 1; column <= screen_columns; ++column)
+                    base.at(row, column) = erased;
+            Draft cleared = d;
+            for (int row = 1; row < first_row; ++row)
+                write_row(cleared, f, row);
+            reach(cleared, f, first_row, 1);
+            set_blank_pen(cleared, background);
+            cleared.out += entry_.ed;
+            Frame rest{f.wanted, &base, f.cleared_background, f.skip_last_cell};
+            for (int row = first_row; row <= screen_rows; ++row)
+                write_row(cleared, rest, row);
+            if (cleared.out.size() < rows.out.size()) {
+                d = std::move(cleared);
+                return;
+            }
+        }
+    }
     d = std::move(rows);
 }
 
@@ -426,8 +483,7 @@ void FrameWriter::write_cells(std::string& out, TerminalState& state, const Pict
     if (shown) {
         write_frame(changed, Frame{wanted, shown, unknown_background, skip_last_cell});
         if (changed.out.size() <= worth_trying_clear) {
-            out += changed.out;
-            state = changed.state;
+            finish(out, state, changed, wanted, skip_last_cell);
             return;
         }
         // The screen's lines moved up or down (a scroll): the lines (but the first) are moved on
@@ -474,9 +530,19 @@ void FrameWriter::write_cells(std::string& out, TerminalState& state, const Pict
     fresh.out += entry_.clear;
     fresh.state.position = entry_.clear.empty() ? std::optional<Position>{} : Position{1, 1};
     write_frame(fresh, Frame{wanted, nullptr, cleared, skip_last_cell});
-    const Draft& best = shown && changed.out.size() <= fresh.out.size() ? changed : fresh;
-    out += best.out;
-    state = best.state;
+    Draft& best = shown && changed.out.size() <= fresh.out.size() ? changed : fresh;
+    finish(out, state, best, wanted, skip_last_cell);
+}
+
+// Takes the frame, with the cursor brought to its place (by rewriting the cells before it where
+// that is shorter than moving).
+void FrameWriter::finish(std::string& out, TerminalState& state, Draft& d, const Picture& wanted,
+                         bool skip_last_cell) const {
+    if (wanted.cursor_visible)
+        reach(d, Frame{wanted, nullptr, unknown_background, skip_last_cell}, wanted.cursor_row,
+              wanted.cursor_column);
+    out += d.out;
+    state = d.state;
 }
 
 }  // namespace veldrano::platform

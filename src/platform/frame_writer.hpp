@@ -76,6 +76,8 @@ class FrameWriter {
     void write_row(Draft& d, const Frame& f, int row) const;
     void write_frame(Draft& d, const Frame& f) const;
     std::array<uint64_t, screen_rows + 1> row_looks(const Picture& p) const;
+    void finish(std::string& out, TerminalState& state, Draft& d, const Picture& wanted,
+                bool skip_last_cell) const;
     int best_shift(const Picture& shown, const Picture& wanted, int terminal_rows) const;
     bool shift_lines(Draft& d, int shift, int terminal_rows) const;
 

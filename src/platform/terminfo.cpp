@@ -132,6 +132,10 @@ void read_entry(TerminfoEntry& e) {
     e.hpa = ParameterizedSequence(format("hpa"), screen_columns);
     e.cuf = ParameterizedSequence(format("cuf"), screen_columns);
     e.cub = ParameterizedSequence(format("cub"), screen_columns);
+    e.cuu = ParameterizedSequence(format("cuu"), screen_rows);
+    e.cud = ParameterizedSequence(format("cud"), screen_rows);
+    e.vpa = ParameterizedSequence(format("vpa"), screen_rows);
+    e.home = plain("home");
     e.ech = ParameterizedSequence(format("ech"), screen_columns + 1);
     e.rep_tail = ParameterizedSequence::repeat_tail(repeat_format(), screen_columns + 1);
     e.dl = ParameterizedSequence(format("dl"), screen_rows);

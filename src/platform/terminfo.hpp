@@ -50,11 +50,15 @@ struct TerminfoEntry {
     ParameterizedSequence hpa;       // column_address, column from 0
     ParameterizedSequence cuf;       // parm_right_cursor, count (1-79)
     ParameterizedSequence cub;       // parm_left_cursor, count (1-79)
+    ParameterizedSequence cuu;       // parm_up_cursor, count (1-24)
+    ParameterizedSequence cud;       // parm_down_cursor, count (1-24)
+    ParameterizedSequence vpa;       // row_address, row from 0
     ParameterizedSequence ech;       // erase_chars, count (1-80)
     ParameterizedSequence rep_tail;  // repeat_char after its character, count in all (2-80)
     ParameterizedSequence dl;        // parm_delete_line, count (1-24)
     ParameterizedSequence il;        // parm_insert_line, count (1-24)
     std::string cr;                  // carriage_return
+    std::string home;                // cursor_home
     std::string cub1;                // cursor_left
     std::string cud1;                // cursor_down
     std::string dl1, il1;            // delete_line, insert_line
