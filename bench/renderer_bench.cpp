@@ -5,6 +5,7 @@
 // reported as counters, and the tour's bytes picture by picture as a table on standard error:
 //
 //   build/release/bench/renderer_bench --benchmark_filter=Tour
+//   build/release/bench/renderer_bench --benchmark_filter=Startup
 
 #define NCURSES_WIDECHAR 1
 #include <benchmark/benchmark.h>
@@ -52,6 +53,19 @@ TerminfoEntry load(const char* term) {
 TerminfoEntry xterm() {
     return load("xterm-256color");
 }
+
+// What a start on a terminal spends on the renderer: the terminal type's entry read and the
+// title screen (the tour's first picture) drawn.
+void BM_Startup_LoadTerminfoAndFirstFrame(benchmark::State& state) {
+    const Picture title = veldrano::test::tour_pictures().front();
+    for (auto _ : state) {
+        CountingOutput out;
+        TerminalDisplay display(xterm(), out, true);
+        display.show(title);
+        benchmark::DoNotOptimize(out.count);
+    }
+}
+BENCHMARK(BM_Startup_LoadTerminfoAndFirstFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_Renderer_FullRedraw(benchmark::State& state) {
     CountingOutput out;

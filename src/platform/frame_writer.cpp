@@ -1,5 +1,6 @@
 #include "platform/frame_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -24,13 +25,29 @@ constexpr int unknown_background = -100;
 }  // namespace
 
 // The bytes of a frame so far and the terminal's state after them. Candidates for a stretch are
-// drafted side by side from one draft and the shortest kept.
+// drafted side by side from one draft (each with only its own bytes) and the shortest kept.
 struct FrameWriter::Draft {
     std::string out;
     TerminalState state;
     // The cell after a glyph of unsure width, which it may have covered: it is written again.
     Position covered{};
 };
+
+namespace {
+
+// A candidate for what follows a draft: its own bytes, from the draft's state.
+FrameWriter::Draft branch(const FrameWriter::Draft& d) {
+    return FrameWriter::Draft{{}, d.state, d.covered};
+}
+
+// The candidate taken: its bytes after the draft's, its state the draft's.
+void adopt(FrameWriter::Draft& d, FrameWriter::Draft&& chosen) {
+    d.out += chosen.out;
+    d.state = chosen.state;
+    d.covered = chosen.covered;
+}
+
+}  // namespace
 
 // What the terminal shows before the frame, and what it is to show.
 struct FrameWriter::Frame {
@@ -44,22 +61,22 @@ struct FrameWriter::Frame {
     const Cell& at(int row, int column) const { return wanted.at(row, column); }
 };
 
-Pen FrameWriter::pen_of(uint8_t attribute) const {
-    int pc = foreground_of(attribute);
-    Pen pen{true};
-    pen.blink = blinks(attribute);
-    if (entry_.colors >= 16) {
-        pen.foreground = (pc & 8) + terminal_colour(pc & 7);
-    } else {
-        pen.bold = (pc & 8) != 0;
-        if (entry_.colors >= 8) pen.foreground = terminal_colour(pc & 7);
+FrameWriter::FrameWriter(const TerminfoEntry& entry, bool utf8) : entry_(entry), utf8_(utf8) {
+    for (int value = 0; value < 256; ++value) {
+        const auto byte = static_cast<uint8_t>(value);
+        int pc = foreground_of(byte);
+        Pen pen{true};
+        pen.blink = blinks(byte);
+        if (entry_.colors >= 16) {
+            pen.foreground = (pc & 8) + terminal_colour(pc & 7);
+        } else {
+            pen.bold = (pc & 8) != 0;
+            if (entry_.colors >= 8) pen.foreground = terminal_colour(pc & 7);
+        }
+        if (entry_.colors >= 8) pen.background = terminal_colour(background_of(byte));
+        pens_[byte] = pen;
+        blanks_[byte] = utf8_ ? cp437_to_unicode[byte] == U' ' : ascii_fallback(byte) == ' ';
     }
-    if (entry_.colors >= 8) pen.background = terminal_colour(background_of(attribute));
-    return pen;
-}
-
-bool FrameWriter::blank(uint8_t character) const {
-    return utf8_ ? cp437_to_unicode[character] == U' ' : ascii_fallback(character) == ' ';
 }
 
 bool FrameWriter::blank_of(const Cell& cell, int background) const {
@@ -193,11 +210,11 @@ void FrameWriter::reach(Draft& d, const Frame& f, int row, int column) const {
     if (at && at->row == row && at->column == column) return;
     std::string motion = move(at, row, column);
     if (at && at->row == row && at->column < column && column - at->column <= 8) {
-        Draft gap = d;
+        Draft gap = branch(d);
         for (int c = at->column; c < column && gap.state.position; ++c)
             write_cell(gap, f, row, c);
-        if (gap.state.position && gap.out.size() - d.out.size() <= motion.size()) {
-            d = std::move(gap);
+        if (gap.state.position && gap.out.size() <= motion.size()) {
+            adopt(d, std::move(gap));
             return;
         }
     }
@@ -220,15 +237,16 @@ int FrameWriter::write_run(Draft& d, const Frame& f, int row, int column, int en
             for (int c = last_dirty + 1; c <= end_column && next == 0; ++c)
                 if (dirty(d, c)) next = c;
             if (last_dirty > column) {
-                Draft erased = d;
+                Draft erased = branch(d);
                 set_blank_pen(erased, background);
                 erased.out += entry_.ech(last_dirty - column + 1);
                 if (next != 0) reach(erased, f, row, next);
-                Draft spaces = d;
+                Draft spaces = branch(d);
                 for (int c = column; c <= last_dirty; ++c)
                     write_cell(spaces, f, row, c);
                 if (next != 0) reach(spaces, f, row, next);
-                d = erased.out.size() < spaces.out.size() ? std::move(erased) : std::move(spaces);
+                adopt(d, erased.out.size() < spaces.out.size() ? std::move(erased)
+                                                               : std::move(spaces));
                 return next != 0 ? next : end_column + 1;
             }
         }
@@ -238,7 +256,7 @@ int FrameWriter::write_run(Draft& d, const Frame& f, int row, int column, int en
         for (int c = column + 1; c <= end_column && f.at(row, c) == cell; ++c)
             if (dirty(d, c)) last_dirty = c;
         if (last_dirty > column) {
-            Draft repeated = d;
+            Draft repeated = branch(d);
             write_cell(repeated, f, row, column);
             repeated.out += entry_.rep_tail(last_dirty - column + 1);
             // Some emulators leave a pending wrap after a repeat that ends one column short of
@@ -248,10 +266,11 @@ int FrameWriter::write_run(Draft& d, const Frame& f, int row, int column, int en
             } else {
                 repeated.state.position = Position{row, last_dirty + 1};
             }
-            Draft written = d;
+            Draft written = branch(d);
             for (int c = column; c <= last_dirty; ++c)
                 write_cell(written, f, row, c);
-            d = repeated.out.size() < written.out.size() ? std::move(repeated) : std::move(written);
+            adopt(d, repeated.out.size() < written.out.size() ? std::move(repeated)
+                                                              : std::move(written));
             return last_dirty + 1;
         }
     }
@@ -275,6 +294,10 @@ void FrameWriter::write_span(Draft& d, const Frame& f, int row, int from_column,
 // One row, its trailing blanks of one background erased to the end of the line where that is
 // shorter.
 void FrameWriter::write_row(Draft& d, const Frame& f, int row) const {
+    // Most rows of most frames hold what the terminal shows, cell for cell.
+    if (f.shown && d.covered.row != row && !(f.unknown_rows && (*f.unknown_rows)[row]) &&
+        std::equal(&f.at(row, 1), &f.at(row, 1) + screen_columns, &f.shown->at(row, 1)))
+        return;
     const Cell& last = f.at(row, screen_columns);
     const int background = pen_of(last.attribute).background;
     if (blank(last.character) && erasable(background) && !entry_.el.empty()) {
@@ -285,14 +308,15 @@ void FrameWriter::write_row(Draft& d, const Frame& f, int row) const {
         for (int c = tail; c <= screen_columns && from == 0; ++c)
             if (must_write(d, f, row, c)) from = c;
         if (from != 0) {
-            Draft erased = d;
+            Draft erased = branch(d);
             write_span(erased, f, row, 1, from - 1);
             reach(erased, f, row, from);
             set_blank_pen(erased, background);
             erased.out += entry_.el;
-            Draft written = d;
+            Draft written = branch(d);
             write_span(written, f, row, 1, screen_columns);
-            d = erased.out.size() < written.out.size() ? std::move(erased) : std::move(written);
+            adopt(d,
+                  erased.out.size() < written.out.size() ? std::move(erased) : std::move(written));
             return;
         }
     }
@@ -302,7 +326,7 @@ void FrameWriter::write_row(Draft& d, const Frame& f, int row) const {
 // Every row, or the rows down to where the rest of the screen is blanks of one background,
 // which one erase to the end of the screen makes.
 void FrameWriter::write_frame(Draft& d, const Frame& f) const {
-    Draft rows = d;
+    Draft rows = branch(d);
     for (int row = 1; row <= screen_rows; ++row)
         write_row(rows, f, row);
 
@@ -320,7 +344,7 @@ void FrameWriter::write_frame(Draft& d, const Frame& f) const {
         if (first >= 0) {
             int first_row = first / screen_columns + 1;
             int first_column = first % screen_columns + 1;
-            Draft erased = d;
+            Draft erased = branch(d);
             for (int row = 1; row < first_row; ++row)
                 write_row(erased, f, row);
             write_span(erased, f, first_row, 1, first_column - 1);
@@ -328,7 +352,7 @@ void FrameWriter::write_frame(Draft& d, const Frame& f) const {
             set_blank_pen(erased, background);
             erased.out += entry_.ed;
             if (erased.out.size() < rows.out.size()) {
-                d = std::move(erased);
+                adopt(d, std::move(erased));
                 return;
             }
         }
@@ -364,7 +388,7 @@ void FrameWriter::write_frame(Draft& d, const Frame& f) const {
             for (int row = first_row; row <= screen_rows; ++row)
                 for (int column = 1; column <= screen_columns; ++column)
                     base.at(row, column) = erased;
-            Draft cleared = d;
+            Draft cleared = branch(d);
             for (int row = 1; row < first_row; ++row)
                 write_row(cleared, f, row);
             reach(cleared, f, first_row, 1);
@@ -374,12 +398,12 @@ void FrameWriter::write_frame(Draft& d, const Frame& f) const {
             for (int row = first_row; row <= screen_rows; ++row)
                 write_row(cleared, rest, row);
             if (cleared.out.size() < rows.out.size()) {
-                d = std::move(cleared);
+                adopt(d, std::move(cleared));
                 return;
             }
         }
     }
-    d = std::move(rows);
+    adopt(d, std::move(rows));
 }
 
 // A hash of how each row looks, to find rows that moved.

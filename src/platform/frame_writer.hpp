@@ -41,7 +41,7 @@ struct TerminalState {
 class FrameWriter {
   public:
     // utf8: the glyphs go out as UTF-8; otherwise as their closest ASCII characters.
-    FrameWriter(const TerminfoEntry& entry, bool utf8) : entry_(entry), utf8_(utf8) {}
+    FrameWriter(const TerminfoEntry& entry, bool utf8);
 
     // Appends the bytes that make the terminal show wanted's cells. shown: what it shows now;
     // null when that is not known, and then the screen is cleared first. skip_last_cell: the
@@ -57,12 +57,13 @@ class FrameWriter {
     // Whether two cells look the same on this terminal.
     bool same_look(const Cell& a, const Cell& b) const;
 
-  private:
     struct Draft;
+
+  private:
     struct Frame;
 
-    Pen pen_of(uint8_t attribute) const;
-    bool blank(uint8_t character) const;
+    Pen pen_of(uint8_t attribute) const { return pens_[attribute]; }
+    bool blank(uint8_t character) const { return blanks_[character]; }
     bool blank_of(const Cell& cell, int background) const;
     bool erasable(int background) const;
     bool may_be_wide(const Cell& cell) const;
@@ -83,6 +84,8 @@ class FrameWriter {
 
     const TerminfoEntry& entry_;
     bool utf8_;
+    std::array<Pen, 256> pens_{};     // by attribute
+    std::array<bool, 256> blanks_{};  // by character: it shows as a blank
 };
 
 }  // namespace veldrano::platform
