@@ -35,8 +35,15 @@ class TerminalKeyboard : public PolledKeyboard {
     std::optional<Key> decoded_key();
     int escape_wait_left_ms() const;
 
+    // The decoder, started with the first bytes read: until then the program need not wait for
+    // it (its start reads the terminal type's description), and the first screen goes out sooner.
+    KeyDecoder& decoder();
+    bool holds_partial() const { return decoder_ && decoder_->holds_partial(); }
+
     int fd_;
-    KeyDecoder decoder_;
+    std::string term_;
+    bool utf8_;
+    std::optional<KeyDecoder> decoder_;
     std::optional<Key> peeked_;  // taken by key_waiting, handed out by wait_key
     bool ended_ = false;
     Clock::time_point last_bytes_{};  // when bytes last came
