@@ -1,11 +1,15 @@
 // The program as a user starts it, against /bin/true started the same way: start-up to the title
 // screen, a whole pass title -> main menu -> closing screen in the plain stream, the time to the
-// title screen on a pseudo-terminal, the peak resident memory, and the CPU time used while the
-// program waits at a prompt.
+// title screen on a pseudo-terminal, the peak resident memory, the CPU time used while the
+// program waits at a prompt, and a paste of 10,000 characters at the main menu's prompt against
+// the same bytes copied through a raw pseudo-terminal by cat.
 //
 //   build/bench/program_bench                       # all
 //   build/bench/program_bench --benchmark_filter=Plain
+//   VELDRANO_BENCH_PROGRAM=/path/to/other/veldrano build/bench/program_bench
 //
+// Counters of the paste: writes is the number of write calls the program made for it (syscw of
+// /proc/<pid>/io), output_bytes what came out of the terminal.
 // Counters: peak_rss_KiB is the program's peak resident set (VmHWM of /proc/<pid>/status, read
 // at the exit prompt after title and main menu; wait4's ru_maxrss would carry the launcher's
 // high-water mark across exec); cpu_ms_while_waiting is the user + system time the program used
@@ -20,8 +24,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <termios.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -33,7 +39,11 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* veldrano = VELDRANO_BINARY;
+// The program measured: the build's own, or another one named by VELDRANO_BENCH_PROGRAM (to
+// compare two builds with the same benchmark).
+const char* const veldrano = std::getenv("VELDRANO_BENCH_PROGRAM") != nullptr
+                                 ? std::getenv("VELDRANO_BENCH_PROGRAM")
+                                 : VELDRANO_BINARY;
 constexpr const char* true_program = "/bin/true";
 
 // A file holding the keys of one pass: Enter at the title, an empty choice, Enter at the exit.
@@ -86,17 +96,48 @@ void BM_PlainFullPass_True(benchmark::State& state) {
 
 // A program on a new 80 × 25 pseudo-terminal, its output read until `until` appears or it ends.
 struct PtyChild {
-    explicit PtyChild(const char* program) {
+    // raw: the terminal in raw mode before the program starts.
+    explicit PtyChild(const char* program, bool raw = false) {
         winsize size{};
         size.ws_row = 25;
         size.ws_col = 80;
         pid = forkpty(&master, nullptr, nullptr, &size);
         if (pid < 0) throw std::runtime_error("forkpty failed");
         if (pid == 0) {
+            if (raw) {
+                termios settings{};
+                tcgetattr(0, &settings);
+                cfmakeraw(&settings);
+                tcsetattr(0, TCSANOW, &settings);
+            }
             setenv("TERM", "xterm-256color", 1);
             setenv("LC_ALL", "C.UTF-8", 1);
             execl(program, program, static_cast<char*>(nullptr));
             _exit(127);
+        }
+    }
+    // Types the bytes while reading the output, until the output has `until_bytes` bytes more
+    // or holds `until` (when not empty); false when the terminal went quiet for 10 s or closed.
+    bool type_reading(std::string_view bytes, std::string_view until, std::size_t until_bytes) {
+        const std::size_t start = output.size();
+        std::size_t sent = 0;
+        char buffer[4096];
+        for (;;) {
+            if (!until.empty() && output.find(until, start) != std::string::npos) return true;
+            if (until.empty() && output.size() - start >= until_bytes) return true;
+            pollfd entry{master, static_cast<short>(POLLIN | (sent < bytes.size() ? POLLOUT : 0)),
+                         0};
+            if (poll(&entry, 1, 10'000) <= 0) return false;
+            if (entry.revents & POLLIN) {
+                const ssize_t count = read(master, buffer, sizeof buffer);
+                if (count <= 0) return false;
+                output.append(buffer, static_cast<std::size_t>(count));
+            }
+            if ((entry.revents & POLLOUT) && sent < bytes.size()) {
+                const std::size_t chunk = std::min<std::size_t>(bytes.size() - sent, 1024);
+                const ssize_t count = write(master, bytes.data() + sent, chunk);
+                if (count > 0) sent += static_cast<std::size_t>(count);
+            }
         }
     }
     ~PtyChild() {
@@ -223,6 +264,60 @@ void BM_PeakMemory_Plain(benchmark::State& state) {
     state.counters["peak_rss_KiB"] = static_cast<double>(peak);
 }
 
+// /proc/<pid>/io's count of write calls.
+long write_calls(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long value = 0;
+    while (file >> name >> value)
+        if (name == "syscw:") return value;
+    return -1;
+}
+
+// 10,000 digits and an Enter, as a terminal delivers a paste.
+std::string paste_text() {
+    std::string text;
+    for (int i = 0; i < 10'000; ++i)
+        text.push_back(static_cast<char>('0' + i % 10));
+    return text + "\r";
+}
+
+// The paste at the main menu's prompt: the line takes what fits, the rest is refused with bells,
+// and the Enter leads to the closing screen.
+void BM_Paste_Veldrano(benchmark::State& state) {
+    const std::string paste = paste_text();
+    long writes = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PtyChild child(veldrano);
+        bool ok = child.read_until("continue...");
+        ok = ok && write(child.master, "\r", 1) == 1 && child.read_until("choice now");
+        if (!ok) state.SkipWithError("no main menu");
+        const long before = write_calls(child.pid);
+        const std::size_t before_bytes = child.output.size();
+        state.ResumeTiming();
+        if (!child.type_reading(paste, "exit...", 0)) state.SkipWithError("no closing screen");
+        state.PauseTiming();
+        writes = write_calls(child.pid) - before;
+        bytes = child.output.size() - before_bytes;
+        state.ResumeTiming();
+    }
+    state.counters["writes"] = static_cast<double>(writes);
+    state.counters["output_bytes"] = static_cast<double>(bytes);
+}
+
+// The same bytes through a raw terminal and cat: typed, echoed back.
+void BM_Paste_RawCopy(benchmark::State& state) {
+    const std::string paste = paste_text();
+    for (auto _ : state) {
+        state.PauseTiming();
+        PtyChild child("/bin/cat", true);
+        state.ResumeTiming();
+        if (!child.type_reading(paste, "", paste.size())) state.SkipWithError("no copy");
+    }
+}
+
 BENCHMARK(BM_PlainStartup_Veldrano)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainStartup_True)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFullPass_Veldrano)->Unit(benchmark::kMillisecond);
@@ -231,6 +326,8 @@ BENCHMARK(BM_TerminalStartup_Veldrano)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalStartup_True)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory_Terminal)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory_Plain)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paste_Veldrano)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paste_RawCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleAtTitlePrompt_5s)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The terminal renderer beside ncurses, the library a program would otherwise draw its screen
-// with: the main menu drawn in full, and one character typed at its prompt. Both write into
-// memory or a file, never into a terminal; the bytes per frame are reported as counters.
+// with: the main menu drawn in full, one character typed at its prompt, and every picture of a
+// tour through the program (support/tour_pictures.hpp) on xterm-256color, screen-256color,
+// linux and vt100. Both write into memory or a file, never into a terminal; the bytes are
+// reported as counters, and the tour's bytes picture by picture as a table on standard error:
+//
+//   build/release/bench/renderer_bench --benchmark_filter=Tour
+//   build/release/bench/renderer_bench --benchmark_filter=Startup
 
 #define NCURSES_WIDECHAR 1
 #include <benchmark/benchmark.h>
@@ -10,11 +15,15 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cp437.hpp"
 #include "platform/terminal_display.hpp"
 #include "support/main_menu_picture.hpp"
+#include "support/tour_pictures.hpp"
 
 namespace {
 
@@ -34,12 +43,29 @@ class CountingOutput : public TerminalOutput {
     size_t count = 0;
 };
 
-TerminfoEntry xterm() {
+TerminfoEntry load(const char* term) {
     std::string why;
-    auto entry = load_terminfo("xterm-256color", -1, why);
+    auto entry = load_terminfo(term, -1, why);
     if (!entry) std::abort();
     return *entry;
 }
+
+TerminfoEntry xterm() {
+    return load("xterm-256color");
+}
+
+// What a start on a terminal spends on the renderer: the terminal type's entry read and the
+// title screen (the tour's first picture) drawn.
+void BM_Startup_LoadTerminfoAndFirstFrame(benchmark::State& state) {
+    const Picture title = veldrano::test::tour_pictures().front();
+    for (auto _ : state) {
+        CountingOutput out;
+        TerminalDisplay display(xterm(), out, true);
+        display.show(title);
+        benchmark::DoNotOptimize(out.count);
+    }
+}
+BENCHMARK(BM_Startup_LoadTerminfoAndFirstFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_Renderer_FullRedraw(benchmark::State& state) {
     CountingOutput out;
@@ -146,5 +172,162 @@ void BM_Ncurses_OneTypedCharacter(benchmark::State& state) {
     state.counters["bytes_per_frame"] = double(curses.written() - start) / double(frames);
 }
 BENCHMARK(BM_Ncurses_OneTypedCharacter);
+
+// ncurses drawing whole pictures of cells on a terminal type, its output going to a temporary
+// file: colours as pairs made when first needed, bright foregrounds as colours 8-15 where the
+// terminal has 16 colours and as bold otherwise, blink as blink.
+class CursesPictures {
+  public:
+    explicit CursesPictures(const char* term) {
+        std::setlocale(LC_ALL, "C.UTF-8");
+        setenv("LINES", "25", 1);
+        setenv("COLUMNS", "80", 1);
+        out_ = std::tmpfile();
+        in_ = std::fopen("/dev/null", "r");
+        screen_ = newterm(term, out_, in_);
+        set_term(screen_);
+        if (has_colors()) start_color();
+        colours_ = has_colors() ? COLORS : 0;
+    }
+    ~CursesPictures() {
+        endwin();
+        delscreen(screen_);
+        std::fclose(out_);
+        std::fclose(in_);
+    }
+    CursesPictures(const CursesPictures&) = delete;
+    CursesPictures& operator=(const CursesPictures&) = delete;
+
+    // Draws the picture; the bytes that took.
+    long draw(const Picture& picture) {
+        long before = written();
+        for (int row = 1; row <= veldrano::screen_rows; ++row)
+            for (int column = 1; column <= veldrano::screen_columns; ++column)
+                put(row, column, picture.at(row, column));
+        curs_set(picture.cursor_visible ? 1 : 0);
+        move(picture.cursor_row - 1, picture.cursor_column - 1);
+        refresh();
+        return written() - before;
+    }
+
+  private:
+    static constexpr int terminal_colour(int pc) {
+        return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
+    }
+    void put(int row, int column, const Cell& cell) {
+        int fg = veldrano::foreground_of(cell.attribute);
+        int bg = veldrano::background_of(cell.attribute);
+        attr_t attributes = veldrano::blinks(cell.attribute) ? A_BLINK : A_NORMAL;
+        short pair = 0;
+        if (colours_ >= 8) {
+            int foreground = terminal_colour(fg & 7);
+            if (colours_ >= 16) {
+                foreground += fg & 8;
+            } else if (fg & 8) {
+                attributes |= A_BOLD;
+            }
+            auto key = std::make_pair(foreground, terminal_colour(bg));
+            auto found = pairs_.find(key);
+            if (found == pairs_.end()) {
+                short number = static_cast<short>(pairs_.size() + 1);
+                init_pair(number, static_cast<short>(key.first), static_cast<short>(key.second));
+                found = pairs_.emplace(key, number).first;
+            }
+            pair = found->second;
+        } else if (fg & 8) {
+            attributes |= A_BOLD;
+        }
+        wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode[cell.character]), 0};
+        cchar_t c;
+        setcchar(&c, glyph, attributes, pair, nullptr);
+        mvadd_wch(row - 1, column - 1, &c);
+    }
+    long written() {
+        std::fflush(out_);
+        return lseek(fileno(out_), 0, SEEK_CUR);
+    }
+
+    FILE* out_;
+    FILE* in_;
+    SCREEN* screen_;
+    int colours_ = 0;
+    std::map<std::pair<int, int>, short> pairs_;
+};
+
+// The text of the picture's cursor row, to name the picture in the table.
+std::string cursor_row_text(const Picture& p) {
+    std::string text;
+    for (int column = 1; column <= veldrano::screen_columns; ++column)
+        text.push_back(static_cast<char>(p.at(p.cursor_row, column).character));
+    size_t end = text.find_last_not_of(' ');
+    size_t start = text.find_first_not_of(' ');
+    text = end == std::string::npos ? "" : text.substr(start, end - start + 1);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) c = '#';
+    return text.size() > 46 ? text.substr(0, 46) : text;
+}
+
+void tour(benchmark::State& state, const char* term) {
+    const std::vector<Picture> pictures = veldrano::test::tour_pictures();
+    std::vector<size_t> ours;
+    {
+        CountingOutput out;
+        TerminalDisplay display(load(term), out, true);
+        for (const Picture& p : pictures) {
+            display.show(p);
+            ours.push_back(display.last_frame_bytes());
+        }
+    }
+    std::vector<long> theirs;
+    {
+        CursesPictures curses(term);
+        for (const Picture& p : pictures)
+            theirs.push_back(curses.draw(p));
+    }
+    size_t our_total = 0;
+    long their_total = 0;
+    int over = 0;
+    std::fprintf(stderr,
+                 "\n%s: bytes per picture of the tour\n  #  veldrano  ncurses  cursor row\n", term);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        our_total += ours[i];
+        their_total += theirs[i];
+        if (static_cast<long>(ours[i]) > theirs[i]) ++over;
+        std::fprintf(stderr, "%3zu  %8zu  %7ld  %s%s\n", i + 1, ours[i], theirs[i],
+                     cursor_row_text(pictures[i]).c_str(),
+                     static_cast<long>(ours[i]) > theirs[i] ? "   <- more than ncurses" : "");
+    }
+    std::fprintf(stderr, "all  %8zu  %7ld\n", our_total, their_total);
+
+    // The time: the whole tour drawn again and again.
+    CountingOutput out;
+    TerminalDisplay display(load(term), out, true);
+    for (auto _ : state) {
+        for (const Picture& p : pictures)
+            display.show(p);
+        display.redraw();
+    }
+    state.counters["pictures"] = static_cast<double>(pictures.size());
+    state.counters["veldrano_bytes"] = static_cast<double>(our_total);
+    state.counters["ncurses_bytes"] = static_cast<double>(their_total);
+    state.counters["pictures_over_ncurses"] = over;
+}
+
+void BM_Tour_xterm_256color(benchmark::State& state) {
+    tour(state, "xterm-256color");
+}
+void BM_Tour_screen_256color(benchmark::State& state) {
+    tour(state, "screen-256color");
+}
+void BM_Tour_linux(benchmark::State& state) {
+    tour(state, "linux");
+}
+void BM_Tour_vt100(benchmark::State& state) {
+    tour(state, "vt100");
+}
+BENCHMARK(BM_Tour_xterm_256color)->Iterations(20);
+BENCHMARK(BM_Tour_screen_256color)->Iterations(20);
+BENCHMARK(BM_Tour_linux)->Iterations(20);
+BENCHMARK(BM_Tour_vt100)->Iterations(20);
 
 }  // namespace

@@ -36,6 +36,7 @@ void short_pause() {
 }
 
 bool PolledKeyboard::wait_readable(int fd, int timeout_ms) {
+    if (on_idle_) on_idle_();
     const Readiness ready = wait_for_input(fd, timeout_ms);
     if (ready.woken && on_wake_) on_wake_();
     return ready.input;

@@ -40,9 +40,15 @@ class PolledKeyboard : public Keyboard {
     // wait and are handed out only once it returns false again; a break still ends the wait.
     // Looked at again after every signal (a resize).
     void set_hold(std::function<bool()> hold) { hold_ = std::move(hold); }
+    // Called before every wait that may block and before the short pause: what the program has
+    // to show goes out there, once for all the input read since the last wait.
+    void set_idle_handler(std::function<void()> handler) { on_idle_ = std::move(handler); }
 
     bool take_break() override { return take_break_request(); }
-    void pause() override { short_pause(); }
+    void pause() override {
+        if (on_idle_) on_idle_();
+        short_pause();
+    }
 
   protected:
     // Waits as wait_for_input does and calls the wake handler after a signal; true when a read
@@ -53,6 +59,7 @@ class PolledKeyboard : public Keyboard {
   private:
     WakeHandler on_wake_;
     std::function<bool()> hold_;
+    std::function<void()> on_idle_;
 };
 
 }  // namespace veldrano::platform

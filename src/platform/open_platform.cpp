@@ -79,7 +79,8 @@ Platform open_platform(int input_fd, int output_fd) {
     const char* term_variable = std::getenv("TERM");
     std::string term = term_variable != nullptr ? term_variable : "";
 
-    bool utf8 = locale_is_utf8();
+    // Only a terminal's glyphs and keys depend on the locale: the plain stream does not read it.
+    bool utf8 = (input_is_terminal || output_is_terminal) && locale_is_utf8();
     TerminalDisplay* terminal_display = nullptr;
     std::string reset_bytes;
     if (output_is_terminal) {
@@ -128,16 +129,24 @@ Platform open_platform(int input_fd, int output_fd) {
     std::function<bool()> hold;
     if (terminal_display != nullptr)
         hold = [terminal_display] { return !terminal_display->fits(); };
+    // The terminal's output waits until the program waits for input: one write for all that one
+    // read of input made it show.
+    auto flush = [terminal_display] {
+        if (terminal_display != nullptr) terminal_display->flush();
+    };
+    if (terminal_display != nullptr) terminal_display->hold_output();
     if (input_is_terminal) {
         auto keyboard = std::make_unique<TerminalKeyboard>(input_fd, term, utf8);
         keyboard->push_typed(typed_early);
         keyboard->set_wake_handler(respond);
         keyboard->set_hold(hold);
+        keyboard->set_idle_handler(flush);
         platform.keyboard = std::move(keyboard);
     } else {
         auto keyboard = std::make_unique<StreamKeyboard>(input_fd);
         keyboard->set_wake_handler(respond);
         keyboard->set_hold(hold);
+        keyboard->set_idle_handler(flush);
         platform.keyboard = std::move(keyboard);
     }
     platform.closing_wait = input_is_terminal && output_is_terminal;

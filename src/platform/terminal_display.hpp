@@ -1,8 +1,10 @@
 #pragma once
 // The full-screen display on a terminal: draws the Picture at the terminal's top-left corner
-// through the sequences of its terminfo entry, writing only the cells that differ from what the
-// terminal already shows, in runs, with as few attribute changes as it can, and each frame with
-// one write.
+// through the sequences of its terminfo entry, writing only the cells that look different from
+// what the terminal already shows (see FrameWriter), and each frame with one write. While its
+// output is held, frames and bells wait in memory and go out together at the next flush(): the
+// program flushes whenever it waits for input, so that all it shows for one read of input
+// goes out in one write, and only the last of several frames is drawn.
 
 #include <cstddef>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <string_view>
 
 #include "console/devices.hpp"
+#include "platform/frame_writer.hpp"
 #include "platform/terminfo.hpp"
 
 namespace veldrano::platform {
@@ -67,31 +70,20 @@ class TerminalDisplay : public Display {
     // shape and shown. Written at the end, and by the signal handlers.
     std::string reset_sequence() const;
 
-    // Bytes written by the last call of show() (for measuring the renderer).
+    // From now on output waits for flush() (or the display's end).
+    void hold_output() { held_ = true; }
+    // Draws the frame shown last, if it is not drawn yet, and writes what waits, in one write.
+    void flush();
+
+    // Bytes of the last frame drawn (for measuring the renderer).
     size_t last_frame_bytes() const { return last_frame_bytes_; }
 
   private:
-    // The terminal's current attribute. Colours are terminal colour numbers, -1 the default.
-    struct Pen {
-        bool known = false;
-        int foreground = -1;
-        int background = -1;
-        bool bold = false;
-        bool blink = false;
-    };
-    struct Position {
-        int row = 0;
-        int column = 0;
-    };
-
     std::string fresh_line_sequence();
+    void draw_pending();
     void draw(bool everything);
     void draw_notice();
-    std::string move_sequence(int row, int column) const;
     void append_move(std::string& out, int row, int column);
-    void append_pen(std::string& out, Pen& pen, uint8_t attribute) const;
-    void append_glyph(std::string& out, uint8_t character) const;
-    void append_cell(std::string& out, Pen& pen, const Cell& cell) const;
     void append_cursor(std::string& out);
     void send(const std::string& bytes);
 
@@ -99,7 +91,11 @@ class TerminalDisplay : public Display {
     std::unique_ptr<TerminalOutput> owned_output_;
     TerminalOutput& output_;
     bool utf8_;
-    bool shape_by_visibility_;  // the cursor's shape is chosen by cnorm/cvvis (no Ss)
+    FrameWriter writer_;
+    bool held_ = false;
+    bool frame_pending_ = false;  // held: show() was called since the last frame was drawn
+    std::string waiting_;         // held: the bytes not written yet
+    bool shape_by_visibility_;    // the cursor's shape is chosen by cnorm/cvvis (no Ss)
 
     Picture wanted_{};
     bool have_wanted_ = false;

@@ -42,8 +42,15 @@ class TerminalKeyboard : public PolledKeyboard {
     // While holding: moves the keys decoded so far aside; a Ctrl+C among them, taken out.
     std::optional<Key> hold_typed_keys();
 
+    // The decoder, started with the first bytes read: until then the program need not wait for
+    // it (its start reads the terminal type's description), and the first screen goes out sooner.
+    KeyDecoder& decoder();
+    bool holds_partial() const { return decoder_ && decoder_->holds_partial(); }
+
     int fd_;
-    KeyDecoder decoder_;
+    std::string term_;
+    bool utf8_;
+    std::optional<KeyDecoder> decoder_;
     std::optional<Key> peeked_;  // taken by key_waiting, handed out by wait_key
     std::deque<Key> held_;       // typed while holding, handed out first afterwards
     bool ended_ = false;

@@ -1,7 +1,9 @@
 #pragma once
-// The sequences of one terminal type, read from the terminfo database once, with every
-// parameterised capability already expanded for the values the screen needs. Nothing here
-// depends on the database after loading, so several terminal types can be loaded side by side.
+// The sequences of one terminal type, read from the terminfo database once. The plain
+// capabilities are kept ready to send; the parameterised ones the renderer needs for many values
+// (cursor addresses, column moves, erases, repeats) are kept as their formats and expanded for a
+// value when it is first used, since a frame needs only a few of them. Nothing here depends on
+// the database after loading, so several terminal types can be loaded side by side.
 
 #include <array>
 #include <optional>
@@ -10,16 +12,59 @@
 
 namespace veldrano::platform {
 
+// One parameterised capability: its format, expanded (padding left out) for each value the first
+// time that value is asked for. Empty results throughout where the entry lacks it.
+class ParameterizedSequence {
+  public:
+    ParameterizedSequence() = default;
+    // One parameter taking `values` values, from 0.
+    ParameterizedSequence(std::string format, int values);
+    // Two parameters, each from 0: rows × columns values (cursor_address).
+    static ParameterizedSequence grid(std::string format, int rows, int columns);
+    // A repeat (rep): the character as the first parameter, the count as the second; the
+    // character the expansion starts with is left out, which leaves the tail that follows it.
+    static ParameterizedSequence repeat_tail(std::string format, int values);
+
+    bool present() const { return !format_.empty(); }
+    const std::string& operator()(int value) const;
+    const std::string& operator()(int row, int column) const;
+    // Expanded for any two values, kept nowhere (for the rare ones).
+    std::string once(int first, int second) const;
+
+  private:
+    const std::string& expanded(size_t index, int first, int second, int parameters) const;
+
+    std::string format_;
+    int columns_ = 1;
+    int fixed_first_ = -1;
+    mutable std::vector<std::string> cache_;
+    mutable std::vector<bool> done_;
+};
+
 struct TerminfoEntry {
     std::string name;
-    int colors = 0;                     // max_colors, 0 when the terminal has none
-    bool wraps_at_once = false;         // auto margins without the delayed wrap (am, no xenl)
-    std::vector<std::string> cup;       // cursor_address, index (row - 1) * 80 + (column - 1)
-    std::array<std::string, 81> hpa{};  // column_address, index column (1-80); empty if absent
-    std::array<std::string, 80> cuf{};  // parm_right_cursor, index count (1-79)
-    std::array<std::string, 80> cub{};  // parm_left_cursor, index count (1-79)
-    std::string cr;                     // carriage_return
-    std::string cub1;                   // cursor_left
+    int colors = 0;                  // max_colors, 0 when the terminal has none
+    bool wraps_at_once = false;      // auto margins without the delayed wrap (am, no xenl)
+    bool back_colour_erase = false;  // bce: erasing paints the current background
+    ParameterizedSequence cup;       // cursor_address (row, column), both from 0
+    ParameterizedSequence hpa;       // column_address, column from 0
+    ParameterizedSequence cuf;       // parm_right_cursor, count (1-79)
+    ParameterizedSequence cub;       // parm_left_cursor, count (1-79)
+    ParameterizedSequence cuu;       // parm_up_cursor, count (1-24)
+    ParameterizedSequence cud;       // parm_down_cursor, count (1-24)
+    ParameterizedSequence vpa;       // row_address, row from 0
+    ParameterizedSequence ech;       // erase_chars, count (1-80)
+    ParameterizedSequence rep_tail;  // repeat_char after its character, count in all (2-80)
+    ParameterizedSequence dl;        // parm_delete_line, count (1-24)
+    ParameterizedSequence il;        // parm_insert_line, count (1-24)
+    std::string cr;                  // carriage_return
+    std::string home;                // cursor_home
+    std::string cub1;                // cursor_left
+    std::string cud1;                // cursor_down
+    std::string dl1, il1;            // delete_line, insert_line
+    ParameterizedSequence csr;       // change_scroll_region (top, bottom), from 0, expanded once
+    std::string ind, ri;             // scroll_forward, scroll_reverse
+    std::string el, ed;              // clr_eol, clr_eos
     std::string sgr0, bold, blink;
     std::array<std::string, 16> setaf{};  // set_a_foreground by terminal colour number
     std::array<std::string, 8> setab{};   // set_a_background by terminal colour number

@@ -103,6 +103,9 @@ TEST_F(SelectTest, BothStreamsATerminal) {
         Picture picture;
         picture.at(1, 1) = Cell{0xC9, 0x03};
         p.display->show(picture);
+        // The terminal's output waits until the program waits for input.
+        EXPECT_EQ(terminal_output(), "");
+        p.keyboard->pause();
         EXPECT_NE(terminal_output().find("╔"), std::string::npos);
     }
     EXPECT_TRUE(same_settings(now(), before_));
@@ -127,6 +130,7 @@ TEST_F(SelectTest, TheLocaleDecidesBetweenUtf8AndAscii) {
         picture.at(1, 1) = Cell{0xC9, 0x03};
         terminal_output();
         p.display->show(picture);
+        p.keyboard->pause();
         std::string out = terminal_output();
         EXPECT_NE(out.find(c.corner), std::string::npos) << out;
         if (std::string(c.corner) == "+") {

@@ -227,6 +227,26 @@ TEST_F(StreamKeyboardTest, ASignalCallsTheWakeHandlerAndTheWaitGoesOn) {
     EXPECT_EQ(event.key, ch('k'));
 }
 
+// The idle handler (where the display's output goes out) runs before each wait that reads, not
+// for the keys one read brought.
+TEST_F(StreamKeyboardTest, TheIdleHandlerRunsOncePerReadAndBeforeThePause) {
+    StreamKeyboard keyboard(fds_[0]);
+    int idle = 0;
+    keyboard.set_idle_handler([&] { ++idle; });
+    send("abc");
+    EXPECT_EQ(keyboard.wait_key().key, ch('a'));
+    EXPECT_EQ(idle, 1);
+    EXPECT_EQ(keyboard.wait_key().key, ch('b'));
+    EXPECT_EQ(keyboard.wait_key().key, ch('c'));
+    EXPECT_FALSE(keyboard.key_waiting());
+    EXPECT_EQ(idle, 1);
+    keyboard.pause();
+    EXPECT_EQ(idle, 2);
+    send("d");
+    EXPECT_EQ(keyboard.wait_key().key, ch('d'));
+    EXPECT_EQ(idle, 3);
+}
+
 TEST_F(StreamKeyboardTest, DiscardDropsWhatWasTyped) {
     StreamKeyboard keyboard(fds_[0]);
     send("abc\ndef");

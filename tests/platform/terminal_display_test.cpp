@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ostream>
@@ -14,6 +15,7 @@
 #include "support/emulated_terminal.hpp"
 #include "support/main_menu_picture.hpp"
 #include "support/picture_text.hpp"
+#include "support/tour_pictures.hpp"
 
 namespace veldrano::platform {
 namespace {
@@ -47,9 +49,16 @@ Picture blank(uint8_t attribute) {
 
 using test::main_menu_picture;
 
+enum class Colours {
+    sixteen,  // bright foregrounds as colours 8-15
+    eight,    // bright foregrounds as bold
+    none,     // default colours throughout, bright foregrounds as bold
+};
 struct TerminalType {
     const char* term;
-    bool sixteen_colours;  // bright foregrounds as colours 8-15, otherwise as bold
+    Colours colours;
+    bool back_colour_erase;  // bce: an erase paints the current background
+    bool erase_characters;   // ech
 };
 void PrintTo(const TerminalType& type, std::ostream* os) {
     *os << type.term;
@@ -57,10 +66,27 @@ void PrintTo(const TerminalType& type, std::ostream* os) {
 
 class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
   protected:
-    void SetUp() override { entry_ = load(GetParam().term); }
+    void SetUp() override {
+        entry_ = load(GetParam().term);
+        // The table says what the entries hold, so that the emulator erases as the terminal does.
+        EXPECT_EQ(entry_.back_colour_erase, GetParam().back_colour_erase);
+        EXPECT_EQ(entry_.ech.present(), GetParam().erase_characters);
+    }
 
-    // Every cell of the emulator's top-left 25 × 80 is what the picture holds; the cursor too.
-    void expect_shows(const EmulatedTerminal& t, const Picture& p, bool utf8 = true) {
+    // An emulator that erases as this terminal type does.
+    struct Emulator {
+        Emulator(const TerminalType& type, int rows, int columns)
+            : terminal(rows, columns), output(terminal, rows, columns) {
+            terminal.set_back_colour_erase(type.back_colour_erase);
+        }
+        EmulatedTerminal terminal;
+        EmulatorOutput output;
+    };
+
+    // Every cell of the emulator's top-left 25 × 80 looks as the picture's does (a blank shows
+    // only its background); the cursor too.
+    void expect_shows(const EmulatedTerminal& t, const Picture& p, bool utf8 = true,
+                      bool with_cursor = true) {
         int mismatches = 0;
         for (int row = 1; row <= screen_rows; ++row) {
             for (int column = 1; column <= screen_columns; ++column) {
@@ -70,20 +96,30 @@ class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
                                       : static_cast<char32_t>(ascii_fallback(want.character));
                 int fg = foreground_of(want.attribute);
                 int expected_fg = terminal_colour_of[fg & 7];
+                int expected_bg = terminal_colour_of[background_of(want.attribute)];
                 bool expected_bold = false;
-                if (GetParam().sixteen_colours) {
-                    expected_fg += fg & 8;
-                } else {
-                    expected_bold = (fg & 8) != 0;
+                switch (GetParam().colours) {
+                    case Colours::sixteen:
+                        expected_fg += fg & 8;
+                        break;
+                    case Colours::eight:
+                        expected_bold = (fg & 8) != 0;
+                        break;
+                    case Colours::none:
+                        expected_bold = (fg & 8) != 0;
+                        expected_fg = -1;
+                        expected_bg = -1;
+                        break;
                 }
-                bool ok = got.character == glyph && got.foreground == expected_fg &&
-                          got.background == terminal_colour_of[background_of(want.attribute)] &&
-                          got.bold == expected_bold && got.blink == blinks(want.attribute);
+                bool ok = got.character == glyph && got.background == expected_bg;
+                if (glyph != U' ') {
+                    ok = ok && got.foreground == expected_fg && got.bold == expected_bold &&
+                         got.blink == blinks(want.attribute);
+                }
                 if (!ok && ++mismatches <= 5) {
                     ADD_FAILURE() << "cell " << row << "," << column << ": want U+" << std::hex
                                   << uint32_t(glyph) << " fg " << std::dec << expected_fg
-                                  << " bold " << expected_bold << " bg "
-                                  << terminal_colour_of[background_of(want.attribute)] << " blink "
+                                  << " bold " << expected_bold << " bg " << expected_bg << " blink "
                                   << blinks(want.attribute) << "; got U+" << std::hex
                                   << uint32_t(got.character) << " fg " << std::dec << got.foreground
                                   << " bold " << got.bold << " bg " << got.background << " blink "
@@ -92,7 +128,11 @@ class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
             }
         }
         EXPECT_EQ(mismatches, 0);
-        EXPECT_EQ(t.cursor_visible(), p.cursor_visible);
+        if (!with_cursor) return;
+        // A terminal without civis cannot hide its cursor.
+        if (!entry_.civis.empty()) {
+            EXPECT_EQ(t.cursor_visible(), p.cursor_visible);
+        }
         if (p.cursor_visible) {
             EXPECT_EQ(t.cursor_row(), p.cursor_row);
             EXPECT_EQ(t.cursor_column(), p.cursor_column);
@@ -104,8 +144,9 @@ class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
 };
 
 TEST_P(TerminalDisplayTest, DrawsTheMainMenuInFull) {
-    EmulatedTerminal t(25, 80);
-    EmulatorOutput out(t, 25, 80);
+    Emulator e(GetParam(), 25, 80);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     Picture menu = main_menu_picture();
     display.show(menu);
@@ -125,8 +166,9 @@ TEST_P(TerminalDisplayTest, DrawsTheMainMenuInFull) {
 }
 
 TEST_P(TerminalDisplayTest, TypingOneCharacterAtAPromptWritesAFewBytes) {
-    EmulatedTerminal t(25, 80);
-    EmulatorOutput out(t, 25, 80);
+    Emulator e(GetParam(), 25, 80);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     Picture p = main_menu_picture();
     display.show(p);
@@ -150,8 +192,9 @@ TEST_P(TerminalDisplayTest, TypingOneCharacterAtAPromptWritesAFewBytes) {
 }
 
 TEST_P(TerminalDisplayTest, EveryColourBlinkAndGlyph) {
-    EmulatedTerminal t(25, 80);
-    EmulatorOutput out(t, 25, 80);
+    Emulator e(GetParam(), 25, 80);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     Picture p = blank(0x07);
     // All 256 attributes, each on a cell whose glyph is the attribute's byte.
@@ -172,8 +215,9 @@ TEST_P(TerminalDisplayTest, EveryColourBlinkAndGlyph) {
 // Random sequences of the changes the console makes (runs of text, clears in a new colour,
 // scrolls, single cells, cursor moves and shapes), each frame compared in full.
 TEST_P(TerminalDisplayTest, SequencesOfChangesKeepTheTerminalEqualToThePicture) {
-    EmulatedTerminal t(25, 80);
-    EmulatorOutput out(t, 25, 80);
+    Emulator e(GetParam(), 25, 80);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     std::mt19937 random(20240601);
     auto pick = [&](int low, int high) {
@@ -182,7 +226,7 @@ TEST_P(TerminalDisplayTest, SequencesOfChangesKeepTheTerminalEqualToThePicture) 
     Picture p = blank(0x07);
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
-        switch (pick(0, 5)) {
+        switch (pick(0, 7)) {
             case 0: {  // a run of text in one attribute
                 int row = pick(1, 25);
                 int column = pick(1, 80);
@@ -222,6 +266,23 @@ TEST_P(TerminalDisplayTest, SequencesOfChangesKeepTheTerminalEqualToThePicture) 
                     p.at(row, column).attribute = attribute;
                 break;
             }
+            case 6: {  // blanks in one attribute from a cell on, to a later cell or the end
+                uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
+                int from = pick(0, 25 * 80 - 1);
+                int to = pick(0, 2) == 0 ? 25 * 80 : pick(from + 1, std::min(from + 200, 25 * 80));
+                for (int i = from; i < to; ++i)
+                    p.cells[i] = Cell{' ', attribute};
+                break;
+            }
+            case 7: {  // a run of one glyph, sometimes up to the last column
+                int row = pick(1, 25);
+                int column = pick(1, 80);
+                Cell cell{static_cast<uint8_t>(pick(32, 255)), static_cast<uint8_t>(pick(0, 255))};
+                int end = pick(0, 1) ? 80 : std::min(80, column + pick(1, 30));
+                for (; column <= end; ++column)
+                    p.at(row, column) = cell;
+                break;
+            }
         }
         display.show(p);
         expect_shows(t, p);
@@ -229,9 +290,78 @@ TEST_P(TerminalDisplayTest, SequencesOfChangesKeepTheTerminalEqualToThePicture) 
     }
 }
 
+// Every picture of a tour through the program, each compared in full once drawn.
+TEST_P(TerminalDisplayTest, TheWholeTourFrameByFrame) {
+    Emulator e(GetParam(), 25, 80);
+    TerminalDisplay display(entry_, e.output, true);
+    std::vector<Picture> tour = test::tour_pictures();
+    ASSERT_GT(tour.size(), 20u);
+    size_t total = 0;
+    for (size_t i = 0; i < tour.size(); ++i) {
+        SCOPED_TRACE("picture " + std::to_string(i));
+        display.show(tour[i]);
+        total += display.last_frame_bytes();
+        expect_shows(e.terminal, tour[i]);
+        if (::testing::Test::HasFailure()) break;
+    }
+    std::printf("[ measure ] %s: the tour's %zu pictures: %zu bytes\n", GetParam().term,
+                tour.size(), total);
+}
+
+// A blank shows only its background: a new foreground on blanks alone changes nothing.
+TEST_P(TerminalDisplayTest, BlanksInANewForegroundWriteNothing) {
+    Emulator e(GetParam(), 25, 80);
+    TerminalDisplay display(entry_, e.output, true);
+    Picture p = main_menu_picture();
+    display.show(p);
+    e.output.take();
+    for (Cell& cell : p.cells)
+        if (cell.character == ' ') cell.attribute = 0x8E;  // blinking yellow on black
+    display.show(p);
+    EXPECT_EQ(e.output.take(), "");
+    expect_shows(e.terminal, p);
+}
+
+// Held output: frames and bells wait for flush(), which writes them at once, only the last of
+// the frames drawn.
+TEST_P(TerminalDisplayTest, HeldOutputGoesOutInOneWriteAtTheFlush) {
+    Emulator e(GetParam(), 25, 80);
+    TerminalDisplay display(entry_, e.output, true);
+    display.hold_output();
+    Picture p = main_menu_picture();
+    display.show(p);
+    display.flush();
+    EXPECT_EQ(e.output.writes(), 1);
+    for (char c : std::string("123")) {
+        p.at(p.cursor_row, p.cursor_column) = Cell{static_cast<uint8_t>(c), 0x03};
+        ++p.cursor_column;
+        display.show(p);
+        display.bell();
+    }
+    p.at(1, 1) = Cell{'#', 0x1E};
+    display.show(p);
+    EXPECT_EQ(e.output.writes(), 1);
+    EXPECT_EQ(e.terminal.bells(), 0);
+    display.flush();
+    EXPECT_EQ(e.output.writes(), 2);
+    EXPECT_EQ(e.terminal.bells(), 3);
+    expect_shows(e.terminal, p);
+    display.flush();
+    EXPECT_EQ(e.output.writes(), 2) << "nothing more to write";
+    // What waits at the end is written too (and then the cursor goes to a fresh line).
+    p.at(1, 2) = Cell{'!', 0x1E};
+    {
+        TerminalDisplay last(entry_, e.output, true);
+        last.hold_output();
+        last.show(p);
+    }
+    expect_shows(e.terminal, p, true, false);
+}
+
 TEST_P(TerminalDisplayTest, CursorShapesAndVisibility) {
-    EmulatedTerminal t(25, 80);
-    EmulatorOutput out(t, 25, 80);
+    Emulator e(GetParam(), 25, 80);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     Picture p = main_menu_picture();
     p.cursor_visible = false;
@@ -259,9 +389,10 @@ TEST_P(TerminalDisplayTest, CursorShapesAndVisibility) {
 }
 
 TEST_P(TerminalDisplayTest, LargerTerminalShowsTheScreenAtItsTopLeft) {
-    EmulatedTerminal t(40, 120);
+    Emulator e(GetParam(), 40, 120);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     t.write("old shell output, all over the place\r\n\x1b[35;100Hstill here");
-    EmulatorOutput out(t, 40, 120);
     TerminalDisplay display(entry_, out, true);
     Picture p = main_menu_picture();
     display.show(p);
@@ -273,8 +404,9 @@ TEST_P(TerminalDisplayTest, LargerTerminalShowsTheScreenAtItsTopLeft) {
 }
 
 TEST_P(TerminalDisplayTest, SmallTerminalShowsANoticeUntilAResizeMakesItFit) {
-    EmulatedTerminal t(20, 70);
-    EmulatorOutput out(t, 20, 70);
+    Emulator e(GetParam(), 20, 70);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     Picture p = main_menu_picture();
     display.show(p);
@@ -306,8 +438,9 @@ TEST_P(TerminalDisplayTest, SmallTerminalShowsANoticeUntilAResizeMakesItFit) {
 }
 
 TEST_P(TerminalDisplayTest, RedrawRepairsWhatOthersWroteOnTheTerminal) {
-    EmulatedTerminal t(25, 80);
-    EmulatorOutput out(t, 25, 80);
+    Emulator e(GetParam(), 25, 80);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     Picture p = main_menu_picture();
     display.show(p);
@@ -319,8 +452,9 @@ TEST_P(TerminalDisplayTest, RedrawRepairsWhatOthersWroteOnTheTerminal) {
 }
 
 TEST_P(TerminalDisplayTest, BellAndReset) {
-    EmulatedTerminal t(25, 80);
-    EmulatorOutput out(t, 25, 80);
+    Emulator e(GetParam(), 25, 80);
+    EmulatedTerminal& t = e.terminal;
+    EmulatorOutput& out = e.output;
     TerminalDisplay display(entry_, out, true);
     Picture p = main_menu_picture();
     p.cursor_visible = false;
@@ -375,18 +509,21 @@ TEST_P(TerminalDisplayTest, TheEndLeavesTheCursorOnAFreshLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDisplayTest,
-                         ::testing::Values(TerminalType{"xterm-256color", true},
-                                           TerminalType{"linux", false},
-                                           TerminalType{"screen-256color", true},
-                                           TerminalType{"tmux", false},
-                                           TerminalType{"rxvt-unicode-256color", true}),
-                         [](const auto& info) {
-                             std::string name = info.param.term;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalDisplayTest,
+    ::testing::Values(TerminalType{"xterm-256color", Colours::sixteen, true, true},
+                      TerminalType{"linux", Colours::eight, true, true},
+                      TerminalType{"screen-256color", Colours::sixteen, false, false},
+                      TerminalType{"tmux", Colours::eight, false, false},
+                      TerminalType{"rxvt-unicode-256color", Colours::sixteen, true, true},
+                      TerminalType{"xterm", Colours::eight, true, true},
+                      TerminalType{"vt100", Colours::none, false, false}),
+    [](const auto& info) {
+        std::string name = info.param.term;
+        for (char& c : name)
+            if (c == '-') c = '_';
+        return name;
+    });
 
 TEST(TerminalDisplayAscii, NonUtf8LocaleDrawsTheFrameInAscii) {
     EmulatedTerminal t(25, 80);
@@ -408,7 +545,7 @@ TEST(TerminalDisplayWideGlyphs, TheCellAfterAControlGlyphIsWrittenAgain) {
     EmulatedTerminal t(25, 80);
     EmulatorOutput out(t, 25, 80);
     TerminfoEntry entry = load("xterm-256color");
-    std::string cup_row_3_column_11 = entry.cup[2 * 80 + 10];
+    std::string cup_row_3_column_11 = entry.cup(2, 10);
     TerminalDisplay display(entry, out, true);
     Picture p = blank(0x07);
     put(p, 3, 10, "ab", 0x07);
@@ -416,7 +553,11 @@ TEST(TerminalDisplayWideGlyphs, TheCellAfterAControlGlyphIsWrittenAgain) {
     out.take();
     p.at(3, 10).character = 0x01;
     display.show(p);
-    EXPECT_EQ(out.take(), entry.cup[2 * 80 + 9] + "\u263A" + cup_row_3_column_11 + "b");
+    std::string written = out.take();
+    std::string after = "\u263A" + cup_row_3_column_11 + "b";
+    ASSERT_GE(written.size(), after.size());
+    EXPECT_EQ(written.substr(written.size() - after.size()), after);
+    EXPECT_EQ(t.row_text(3).substr(0, 13), "         \u263Ab");
 }
 
 TEST(Terminfo, TerminalsThatCannotBeDrawnOnSayWhy) {

@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include <string>
+
 #include "platform/cp437.hpp"
 
 namespace veldrano::testing {
@@ -40,8 +42,38 @@ EmulatedTerminal::~EmulatedTerminal() {
     vterm_free(vt_);
 }
 
-void EmulatedTerminal::write(std::string_view bytes) {
+void EmulatedTerminal::feed(std::string_view bytes) {
     vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+void EmulatedTerminal::write(std::string_view bytes) {
+    if (back_colour_erase_) {
+        feed(bytes);
+    } else {
+        // Each erase runs with the default background; the one set before it comes back after.
+        size_t done = 0;
+        for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+            if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
+            size_t end = i + 2;
+            while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x20 &&
+                   static_cast<unsigned char>(bytes[end]) <= 0x3F)
+                ++end;
+            if (end >= bytes.size()) break;
+            char final = bytes[end];
+            if (final != 'K' && final != 'J' && final != 'X') continue;
+            feed(bytes.substr(done, i - done));
+            VTermValue background{};
+            vterm_state_get_penattr(vterm_obtain_state(vt_), VTERM_ATTR_BACKGROUND, &background);
+            feed("\x1b[49m");
+            feed(bytes.substr(i, end + 1 - i));
+            const VTermColor& c = background.color;
+            if (!VTERM_COLOR_IS_DEFAULT_BG(&c) && VTERM_COLOR_IS_INDEXED(&c))
+                feed("\x1b[48;5;" + std::to_string(c.indexed.idx) + "m");
+            done = end + 1;
+            i = end;
+        }
+        feed(bytes.substr(done));
+    }
     vterm_screen_flush_damage(screen_);
 }
 

@@ -23,6 +23,10 @@ class EmulatedTerminal {
     EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
 
     void write(std::string_view bytes);
+    // Off: the terminal erases (CSI K, J, X) in the default background rather than the current
+    // one, as terminals without back-colour erase do (libvterm itself always has it). Sequences
+    // are taken whole within one write.
+    void set_back_colour_erase(bool on) { back_colour_erase_ = on; }
     void resize(int rows, int columns);
 
     struct CellView {
@@ -48,12 +52,15 @@ class EmulatedTerminal {
     void forget_scrolled_lines() { scrolled_lines_ = 0; }
 
   private:
+    void feed(std::string_view bytes);
+
     static int on_settermprop(int prop, void* value, void* user);
     static int on_bell(void* user);
     static int on_pushline(void* user);
 
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
+    bool back_colour_erase_ = true;
     bool cursor_visible_ = true;
     Shape cursor_shape_ = Shape::block;
     int bells_ = 0;
