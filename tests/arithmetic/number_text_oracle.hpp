@@ -75,22 +75,28 @@ class NumberTextOracle {
 
         const int64_t n = static_cast<int64_t>(d.size());
         const int64_t p = q + n;
-        std::string body;
+        // Built by appending left to right: prepending to a temporary string ("." + text) makes
+        // GCC 12 at -O3 report a false overlap (-Wrestrict) inside std::string.
+        std::string text = sign;
         if (std::llabs(q) <= precision && p <= precision) {
             if (p <= 0) {
-                body = "." + std::string(static_cast<size_t>(-p), '0') + d;
+                text.append(".").append(static_cast<size_t>(-p), '0').append(d);
             } else if (p < n) {
-                body = d.substr(0, static_cast<size_t>(p)) + "." + d.substr(static_cast<size_t>(p));
+                text.append(d, 0, static_cast<size_t>(p))
+                    .append(".")
+                    .append(d, static_cast<size_t>(p));
             } else {
-                body = d + std::string(static_cast<size_t>(p - n), '0');
+                text.append(d).append(static_cast<size_t>(p - n), '0');
             }
         } else {
-            std::string power = std::to_string(std::llabs(p - 1));
-            if (power.size() < 2) power = "0" + power;
-            body = d.substr(0, 1) + (n > 1 ? "." + d.substr(1) : "") + (single ? "E" : "D") +
-                   (p - 1 >= 0 ? "+" : "-") + power;
+            const int64_t power = std::llabs(p - 1);
+            text.append(d, 0, 1);
+            if (n > 1) text.append(".").append(d, 1);
+            text.append(single ? "E" : "D").append(p - 1 >= 0 ? "+" : "-");
+            if (power < 10) text.append("0");
+            text.append(std::to_string(power));
         }
-        return sign + body + " ";
+        return text.append(" ");
     }
 
   private:
