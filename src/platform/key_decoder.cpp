@@ -267,12 +267,6 @@ const char* adjust_terminfo(const char* name, const char* value, void*) {
 
 }  // namespace
 
-Key typed_character(char32_t code_point) {
-    // A glyph of the control range (U+2665 is byte 3) is not typed as that control key.
-    const std::optional<uint8_t> byte = unicode_to_cp437(code_point);
-    return byte && *byte >= 0x20 ? Key::character(*byte) : Key::other();
-}
-
 KeyDecoder::KeyDecoder(const std::string& term, bool utf8)
     : numbering_(numbering_of(term)), utf8_(utf8), guard_(utf8) {
     const int flags = (utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW) | TERMKEY_FLAG_CONVERTKP |
