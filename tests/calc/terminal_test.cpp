@@ -11,6 +11,7 @@
 #include "calc/math.hpp"
 #include "flow/screen_texts.hpp"
 #include "support/program_runs.hpp"
+#include "support/pty.hpp"
 #include "support/screen_rows.hpp"
 
 namespace veldrano {
@@ -133,6 +134,7 @@ const std::vector<MenuScreen> menu_screens = {
 
 // Each menu as the terminal shows it while its prompt waits, the cursor after the prompt.
 TEST(CalculationMenus, StandWhereTheyBelongOnTheTerminal) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     for (const MenuScreen& menu : menu_screens) {
         SCOPED_TRACE(menu.prompt);
         PtySession session(test::veldrano_program());
@@ -152,6 +154,7 @@ TEST(CalculationMenus, StandWhereTheyBelongOnTheTerminal) {
 
 // Unmatched entries at every menu show the main menu again, with nothing between.
 TEST(CalculationMenus, UnmatchedEntriesBringBackTheMainMenu) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     const std::vector<std::vector<Step>> paths = {
         {{"Enter your choice now", "1"}, {"Which one do you choose", "3"}},
         {{"Enter your choice now", "1"}, {"Which one do you choose", ""}},
@@ -178,6 +181,7 @@ TEST(CalculationMenus, UnmatchedEntriesBringBackTheMainMenu) {
 
 // The conversions menu removes the blanks around its entry: " 1" and "1 " are "1".
 TEST(CalculationMenus, BlanksAroundAConversionChoiceAreRemoved) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     for (std::string_view entry : {" 1", "1 "}) {
         SCOPED_TRACE(entry);
         PtySession session(test::veldrano_program());
@@ -191,6 +195,7 @@ TEST(CalculationMenus, BlanksAroundAConversionChoiceAreRemoved) {
 }
 
 TEST(CalculationScreens, CylinderFromTheMainMenuToTheResultAndBack) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     PtySession session(test::veldrano_program());
     go(session, to_main_menu);
     go(session, {{"Enter your choice now", "1"},
@@ -217,6 +222,7 @@ TEST(CalculationScreens, CylinderFromTheMainMenuToTheResultAndBack) {
 }
 
 TEST(CalculationScreens, TheWideDivisionLineAndTheTemperatureLines) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     PtySession session(test::veldrano_program());
     go(session, to_main_menu);
     go(session, {{"Enter your choice now", "3"},
@@ -245,6 +251,7 @@ TEST(CalculationScreens, TheWideDivisionLineAndTheTemperatureLines) {
 
 // The re-ask leaves "Redo from start" on row 15; the result line is written over it.
 TEST(CalculationScreens, TheResultLineIsWrittenOverARedo) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     PtySession session(test::veldrano_program());
     go(session, to_main_menu);
     go(session, {{"Enter your choice now", "4"},
@@ -260,6 +267,7 @@ TEST(CalculationScreens, TheResultLineIsWrittenOverARedo) {
 }
 
 TEST(CalculationScreens, OverflowStopsWithTheReportAndItsExitStatus) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     PtySession session(test::veldrano_program());
     go(session, to_main_menu);
     go(session, {{"Enter your choice now", "1"},

@@ -10,6 +10,7 @@
 
 #include "flow/screen_texts.hpp"
 #include "support/program_runs.hpp"
+#include "support/pty.hpp"
 
 namespace veldrano {
 namespace {
@@ -49,6 +50,7 @@ class Tmux {
 
 TEST(TmuxSmoke, TitleMainMenuClosingScreen) {
     if (access(Tmux::tmux_path, X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
+    VELDRANO_SKIP_WITHOUT_PTY();
     Tmux tmux;
     // The shell keeps the pane open after the program so that its last picture can be read, and
     // puts the exit status into a file.

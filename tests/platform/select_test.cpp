@@ -15,6 +15,7 @@
 #include "platform/stream_keyboard.hpp"
 #include "platform/terminal_display.hpp"
 #include "platform/terminal_keyboard.hpp"
+#include "support/pty.hpp"
 #include "support/terminal_settings.hpp"
 
 namespace veldrano::platform {
@@ -77,6 +78,7 @@ class CapturedStandardError {
 class SelectTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        VELDRANO_SKIP_WITHOUT_PTY();
         winsize size{};
         size.ws_row = 25;
         size.ws_col = 80;

@@ -14,6 +14,7 @@
 #include "platform/terminal_display.hpp"
 #include "platform/terminal_session.hpp"
 #include "support/emulated_terminal.hpp"
+#include "support/pty.hpp"
 #include "support/terminal_settings.hpp"
 
 namespace veldrano::platform {
@@ -45,6 +46,7 @@ Picture sample() {
 class SignalResponderTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        VELDRANO_SKIP_WITHOUT_PTY();
         install_signal_handlers();
         auto& f = signal_flags();
         f.continued = false;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/signal_handlers.hpp"
+#include "support/pty.hpp"
 #include "support/terminal_settings.hpp"
 
 namespace veldrano::platform {
@@ -116,6 +117,7 @@ void expect_crash_restores(int crash_signal) {
 }
 
 TEST(SignalRestore, CrashSignalsRestoreTheTerminalThenDie) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         SCOPED_TRACE(strsignal(s));
         expect_crash_restores(s);
@@ -123,6 +125,7 @@ TEST(SignalRestore, CrashSignalsRestoreTheTerminalThenDie) {
 }
 
 TEST(SignalRestore, StopRestoresTheTerminalAndContinueIsReported) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     int master = -1;
     int slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);

@@ -16,6 +16,7 @@
 #include "platform/signal_handlers.hpp"
 #include "platform/signals.hpp"
 #include "support/key_text.hpp"
+#include "support/pty.hpp"
 
 namespace veldrano::platform {
 namespace {
@@ -32,6 +33,7 @@ Key ch(uint8_t code) {
 class TerminalKeyboardTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        VELDRANO_SKIP_WITHOUT_PTY();
         install_signal_handlers();
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
         termios raw{};

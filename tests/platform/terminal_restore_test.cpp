@@ -19,6 +19,7 @@
 #include <string>
 
 #include "support/emulated_terminal.hpp"
+#include "support/pty.hpp"
 #include "support/terminal_settings.hpp"
 
 namespace veldrano {
@@ -228,6 +229,7 @@ void expect_restored(ProgramUnderPty& program) {
 }
 
 TEST(TerminalRestore, NormalEnd) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     ProgramUnderPty program;
     start(program);
     program.type("\r");
@@ -243,6 +245,7 @@ TEST(TerminalRestore, NormalEnd) {
 }
 
 TEST(TerminalRestore, RunTimeError) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     ProgramUnderPty program;
     start(program);
     program.type("\r");
@@ -266,6 +269,7 @@ TEST(TerminalRestore, RunTimeError) {
 }
 
 TEST(TerminalRestore, Break) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     ProgramUnderPty program;
     start(program);
     kill(program.pid(), SIGINT);
@@ -283,6 +287,7 @@ TEST(TerminalRestore, Break) {
 }
 
 TEST(TerminalRestore, EndOfInputWithKeysFromAPipe) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     ProgramUnderPty program(true);
     start(program, true);
     program.type("\r");
@@ -295,6 +300,7 @@ TEST(TerminalRestore, EndOfInputWithKeysFromAPipe) {
 }
 
 TEST(TerminalRestore, TerminatingSignals) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     for (int s : {SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(s));
         ProgramUnderPty program;
@@ -308,6 +314,7 @@ TEST(TerminalRestore, TerminatingSignals) {
 }
 
 TEST(TerminalRestore, CrashSignal) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     ProgramUnderPty program;
     start(program);
     kill(program.pid(), SIGSEGV);
@@ -318,6 +325,7 @@ TEST(TerminalRestore, CrashSignal) {
 }
 
 TEST(TerminalRestore, StopAndContinue) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     ProgramUnderPty program;
     start(program);
     termios raw = program.now();

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/pty.hpp"
 #include "support/terminal_settings.hpp"
 
 namespace veldrano::platform {
@@ -16,6 +17,7 @@ using test::same_settings;
 class TerminalSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        VELDRANO_SKIP_WITHOUT_PTY();
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
         ASSERT_EQ(tcgetattr(slave_, &before_), 0);
     }
