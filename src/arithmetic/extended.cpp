@@ -8,6 +8,7 @@
 #include <bit>
 #include <utility>
 
+#include "arithmetic/square_root_approximation.hpp"
 #include "arithmetic/wide_integer.hpp"
 
 namespace veldrano {
@@ -26,8 +27,7 @@ constexpr int32_t pack_offset = 127;
     throw RunTimeError(code);
 }
 
-// An operand's magnitude as significand × 2^(exponent − bias − 63). A biased exponent of 0 (a
-// subnormal number) has the weight of exponent 1.
+// An operand's magnitude as significand × 2^(exponent − bias − 63).
 struct Unpacked {
     bool negative;
     int32_t exponent;
@@ -35,8 +35,7 @@ struct Unpacked {
 };
 
 Unpacked unpack(Extended x) {
-    const int biased = x.biased_exponent();
-    return {x.negative(), biased == 0 ? 1 : biased, x.significand()};
+    return {x.negative(), x.scale_exponent(), x.significand()};
 }
 
 // Operands with the reserved exponent (infinities, NaNs) never arise from the system's formulas;
@@ -69,24 +68,10 @@ Extended round_pack(bool negative, int32_t exponent, uint128 significand, bool s
     // Sticky bits stand below bit 0; a normalizing shift of less than 64 keeps them below the
     // rounding position, which is all the rounding needs to know.
     if (significand == 0) return signed_zero(negative);
-    // Products, quotients, sums and roots arrive with their leading one at bit 127 or 126, either
-    // about as likely as the other: a shift by one, chosen by arithmetic rather than a branch,
-    // normalizes those, and only the rest (cancellations, integers) count their leading zeros.
-    const uint64_t short_by_one = (wide::high_half(significand) >> 63) ^ 1;
-    {
-        // significand × 2^short_by_one, in halves: the top bit of the low half moves up.
-        const uint64_t mask = 0 - short_by_one;
-        const uint64_t high = wide::high_half(significand);
-        const uint64_t low = wide::low_half(significand);
-        significand = (uint128{high + (high & mask) + ((low >> 63) & short_by_one)} << 64) |
-                      (low + (low & mask));
-    }
-    int64_t biased = int64_t{exponent} - static_cast<int64_t>(short_by_one);
-    if ((wide::high_half(significand) & integer_bit) == 0) [[unlikely]] {
-        const int shift = wide::leading_zeros(significand);
-        significand <<= shift;
-        biased -= shift;
-    }
+    // Normalize: the leading one to bit 127.
+    const int shift = wide::leading_zeros(significand);
+    significand <<= shift;
+    int64_t biased = int64_t{exponent} - shift;
     significand |= uint128{sticky};
     if (biased < 1) [[unlikely]] {
         // Subnormal: align to the weight of exponent 1, jamming what falls off.
@@ -126,7 +111,8 @@ Extended add_magnitudes(Extended a, Extended b, bool negate_b) {
     // Significands at bit 126 leave room for the carry of a sum; the 63 bits below them keep the
     // jammed bit of an aligned operand far below the rounding position.
     const uint128 larger = uint128{x.significand} << 63;
-    const uint128 smaller = wide::align_right_jam(y.significand, int64_t{x.exponent} - y.exponent);
+    const uint128 smaller =
+        wide::shift_right_jam(uint128{y.significand} << 63, int64_t{x.exponent} - y.exponent);
     const int32_t exponent = x.exponent + 1;
     if (x.negative == y.negative) return round_pack(x.negative, exponent, larger + smaller);
     if (larger == smaller) return signed_zero(false);
@@ -287,16 +273,15 @@ Extended square_root(Extended x) {
     if (x.is_zero()) return x;  // the zero itself, +0 or −0, as the hardware gives it
     if (x.negative()) fail(ErrorCode::illegal_function_call);
     const Normalized n = normalize(unpack(x));
-    // x = s × 2^(e − bias − 63). With s placed at bit 127 or 126 so that the remaining power of two
-    // is even, the root of the 128-bit integer carries the 64 bits of the result.
-    const int32_t unbiased = n.exponent - exponent_bias;  // x = (s / 2^63) × 2^unbiased
-    // s at bit 127 for an odd power, at bit 126 for an even one. The parity is a coin toss, so
-    // the placement is arithmetic, not a branch.
-    const auto even = static_cast<uint64_t>(~unbiased & 1);
-    const uint128 radicand =
-        (uint128{n.significand >> even} << 64) | ((n.significand << 63) & (0 - even));
-    // radicand × 2^(unbiased − 127 or − 126), an even power: the root is
-    // sqrt(radicand) × 2^((unbiased − 1 − 126) / 2 or (unbiased − 126) / 2).
+    // x = (s / 2^63) × 2^unbiased. The integer root of a 128-bit radicand carries the 64 bits of
+    // the result when the power of two left over is even: s goes to bit 127 for an odd unbiased
+    // exponent, to bit 126 for an even one.
+    const int32_t unbiased = n.exponent - exponent_bias;
+    const bool odd = (unbiased & 1) != 0;
+    const uint128 radicand = uint128{n.significand} << (odd ? 64 : 63);
+    // radicand × 2^(unbiased − 127) or × 2^(unbiased − 126): the root is sqrt(radicand) times
+    // 2^((unbiased − 1) / 2 − 63) or 2^(unbiased / 2 − 63).
+    const int32_t half_exponent = (odd ? unbiased - 1 : unbiased) / 2;
     // The root has 64 bits. What rounding needs is the root's integer part, whether its fraction
     // is above or below a half (it is never exactly a half) and whether it is exact. The
     // approximation, within 2^-10 of the root, tells all three unless its fraction lies within
@@ -306,21 +291,20 @@ Extended square_root(Extended x) {
     constexpr uint32_t margin = uint32_t{1} << 24;
     constexpr uint32_t half = uint32_t{1} << 31;
     uint64_t integer_part;
-    uint64_t below;  // the bits below the root for round_pack: half and sticky
+    bool above_half;
+    bool inexact;
     if (((fraction + margin) & (half - 1)) < 2 * margin) [[unlikely]] {
         const wide::Root128 root = wide::correct_square_root(radicand, approximation);
         integer_part = root.root;
-        // The remainder above the root means a fraction above a half.
-        below = (uint64_t{root.remainder > root.root} << 63) | uint64_t{root.remainder != 0};
+        above_half = root.remainder > root.root;  // x − r² > r: x > (r + 1/2)²
+        inexact = root.remainder != 0;
     } else {
         integer_part = wide::high_half(approximation << 32);
-        // Inexact for certain. Above or below a half is a coin toss, so the bit is computed
-        // rather than branched on.
-        below = (uint64_t{fraction > half} << 63) | 1;
+        above_half = fraction > half;
+        inexact = true;
     }
-    // (unbiased − 1) / 2 or unbiased / 2: both are floor(unbiased / 2), an arithmetic shift that
-    // spares a branch on the parity, which is a coin toss.
-    const int32_t half_exponent = unbiased >> 1;
+    // The bits below the root, as round_pack reads them: the half bit and a sticky bit.
+    const uint64_t below = (above_half ? uint64_t{1} << 63 : 0) | (inexact ? 1 : 0);
     return round_pack(false, half_exponent + exponent_bias, (uint128{integer_part} << 64) | below);
 }
 

@@ -1,4 +1,11 @@
 #pragma once
+// src/arithmetic: the calculator's arithmetic, which includes nothing else of the program. Here:
+// Extended and its basic operations (extended.cpp), the integer primitives and the 128-bit type
+// under them (wide_integer.hpp, square_root_approximation.hpp), the wide fixed point and the
+// once-rounded steps (fixed_point.hpp, extended_steps.*) of power, sine, cosine and tangent
+// (extended_functions.cpp), the powers of ten (power_table.*), the number text and the number
+// reading (number_text.*, scan.*), and the run-time error codes (run_time_error.*).
+//
 // Extended: the 80-bit double-extended format in software. Sign, 15-bit exponent with bias 16383,
 // 64-bit significand with an explicit integer bit. Every operation rounds to nearest, ties to even,
 // to a 64-bit significand; underflow is gradual; overflow, division by zero and invalid operations
@@ -9,14 +16,9 @@
 #include <cstdint>
 
 #include "arithmetic/run_time_error.hpp"
-
-#if !defined(__SIZEOF_INT128__)
-#error "Extended needs unsigned __int128 (GCC or Clang on a 64-bit target)"
-#endif
+#include "arithmetic/wide_integer.hpp"
 
 namespace veldrano {
-
-using uint128 = unsigned __int128;
 
 class Extended {
   public:
@@ -39,6 +41,9 @@ class Extended {
     constexpr uint16_t sign_exponent() const { return sign_exponent_; }
     constexpr bool negative() const { return (sign_exponent_ & 0x8000) != 0; }
     constexpr int biased_exponent() const { return sign_exponent_ & 0x7FFF; }
+    // The exponent that weighs the significand, 2^(e − exponent_bias − 63): the biased exponent,
+    // but 1 for the biased exponent 0 of zeros and subnormal numbers.
+    constexpr int scale_exponent() const { return biased_exponent() == 0 ? 1 : biased_exponent(); }
     constexpr uint64_t significand() const { return significand_; }
     constexpr bool is_zero() const { return significand_ == 0; }
     constexpr Extended operator-() const {

@@ -149,14 +149,24 @@ SignedWide log2_of(Extended x) {
     bool negative = product_below_one;
     Wide fraction_log = near_log;  // |log2(m)|
     if (row.k != 256) {
-        // Both terms as signed fractions of 2^-127; the difference is at least 0.02 in magnitude.
-        using int128 = __int128;
-        const int128 near_part = static_cast<int128>(fixed::to_fraction(near_log) >> 1);
-        const int128 table_part = static_cast<int128>(row.magnitude >> 1);
-        const int128 difference = (product_below_one ? -near_part : near_part) -
-                                  (row.negative ? -table_part : table_part);
-        negative = difference < 0;
-        fraction_log = normalize(static_cast<uint128>(negative ? -difference : difference), -127);
+        // log2(m·c) − log2(c) from the magnitudes and signs of both terms, as fractions of
+        // 2^-127; the difference is at least 0.02 in magnitude.
+        const uint128 near_part = fixed::to_fraction(near_log) >> 1;
+        const uint128 table_part = row.magnitude >> 1;
+        const bool near_negative = product_below_one;
+        const bool table_term_negative = !row.negative;  // the sign of −log2(c)
+        uint128 difference;
+        if (near_negative == table_term_negative) {
+            difference = near_part + table_part;
+            negative = near_negative;
+        } else if (near_part > table_part) {
+            difference = near_part - table_part;
+            negative = near_negative;
+        } else {
+            difference = table_part - near_part;
+            negative = table_term_negative && difference != 0;
+        }
+        fraction_log = normalize(difference, -127);
     }
     const bool exact = distance == 0 && row.k == 256;  // m = 1
     if (e == 0) return {negative, fraction_log, exact};
@@ -179,9 +189,8 @@ Extended scaled_log2(Extended y, Extended x) {
     const SignedWide log = log2_of(x);
     const bool negative = y.negative() != log.negative;
     if (log.magnitude.sig == 0) return negative ? -Extended{} : Extended{};
-    const int32_t y_exponent = y.biased_exponent() == 0 ? 1 : y.biased_exponent();
     const fixed::Product192 product = fixed::multiply_64_by_128(y.significand(), log.magnitude.sig);
-    return round_pack(negative, y_exponent + log.magnitude.exp + 128, product.high,
+    return round_pack(negative, y.scale_exponent() + log.magnitude.exp + 128, product.high,
                       product.low_nonzero || !log.exact);
 }
 

@@ -82,8 +82,8 @@ constexpr uint128 to_fraction(Wide x) {
 
 // The magnitude of a nonzero Extended as a Wide (exact).
 constexpr Wide from_extended(Extended x) {
-    const int exponent = x.biased_exponent() == 0 ? 1 : x.biased_exponent();
-    return normalize(uint128{x.significand()} << 64, exponent - Extended::exponent_bias - 127);
+    return normalize(uint128{x.significand()} << 64,
+                     x.scale_exponent() - Extended::exponent_bias - 127);
 }
 
 // 2^254 / d for a d with its top bit set (so the quotient lies in (2^126, 2^127]), with an error

@@ -7,9 +7,7 @@
 #include "arithmetic/scan.hpp"
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "arithmetic/extended.hpp"
 #include "arithmetic/power_table.hpp"
@@ -41,33 +39,12 @@ class Cursor {
             advance();
     }
     size_t position() const { return static_cast<size_t>(next_ - begin_); }
-    // Steps over a "+" or "-" if one is next (without a branch: signs come and go at random);
-    // true for "-".
+    // Steps over a "+" or "-" if one is next; true for "-".
     bool take_sign() {
         const char c = peek();
-        next_ += c == '+' || c == '-';
+        if (c != '+' && c != '-') return false;
+        advance();
         return c == '-';
-    }
-
-    // Reads the next eight characters as a whole number if they are all digits, eight at a time
-    // (the characters as one little-endian word; a big-endian target goes digit by digit).
-    bool eight_digits(uint64_t& value) {
-        if constexpr (std::endian::native != std::endian::little) return false;
-        if (end_ - next_ < 8) return false;
-        uint64_t word;
-        std::memcpy(&word, next_, sizeof word);
-        if ((((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080) !=
-            0) {
-            return false;
-        }
-        word -= 0x3030303030303030;
-        word = word * 10 + (word >> 8);  // pairs of digits in every other byte
-        word = (((word & 0x000000FF000000FF) * (100 + (1000000ull << 32))) +
-                (((word >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32)))) >>
-               32;
-        value = word;
-        next_ += 8;
-        return true;
     }
     std::string_view slice(size_t from, size_t to) const { return {begin_ + from, to - from}; }
 
@@ -101,19 +78,6 @@ constexpr auto powers_of_ten = [] {
     }
     return powers;
 }();
-
-// A nonzero whole number below 2^64, exactly.
-Extended exact(uint64_t whole) {
-    const int shift = std::countl_zero(whole);
-    return Extended::from_bits(static_cast<uint16_t>(Extended::exponent_bias + 63 - shift),
-                               whole << shift);
-}
-
-// x ≥ limit for two positive normal values: their bit patterns order like their values.
-bool at_or_above(Extended x, Extended limit) {
-    return x.sign_exponent() != limit.sign_exponent() ? x.sign_exponent() > limit.sign_exponent()
-                                                      : x.significand() >= limit.significand();
-}
 
 // The decimal form; blanks inside it are ignored.
 Reading read_decimal(Cursor& in) {
@@ -153,13 +117,6 @@ Reading read_decimal(Cursor& in) {
     if (is_digit(in.peek())) {
         any_digit = true;
         for (;;) {
-            uint64_t eight;
-            if (significant <= significant_digits - 8 && in.eight_digits(eight)) {
-                significand = significand * 100000000 + eight;
-                significant += 8;
-                if (!point) point_place += 8;
-                continue;
-            }
             const char c = in.peek();
             if (is_digit(c)) {
                 if (significant < significant_digits) {
@@ -203,8 +160,10 @@ Reading read_decimal(Cursor& in) {
     if (e < smallest_exponent) e = smallest_exponent;
     if (e > largest_exponent) e = largest_exponent;
 
-    const Extended x = scale_by_power_of_ten(exact(significand), static_cast<int>(e));
-    if (at_or_above(x, double_limit)) {
+    // significand < 10^18, so it converts exactly.
+    const Extended x = scale_by_power_of_ten(
+        Extended::from_integer(static_cast<int64_t>(significand)), static_cast<int>(e));
+    if (compare(x, double_limit) != Ordering::less) {
         reading.too_large = true;
         return reading;
     }

@@ -13,6 +13,7 @@
 #include "arithmetic/extended.hpp"
 #include "arithmetic/extended_model.hpp"
 #include "arithmetic/number_text.hpp"
+#include "support/bits.hpp"
 
 namespace veldrano {
 namespace {
@@ -23,11 +24,7 @@ Extended ext(double d) {
     return Extended::from_double(d);
 }
 
-uint64_t bits_of(double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    return bits;
-}
+using testing::bits_of;
 
 // The error code that f raises, or 0 when it returns.
 template <typename F>

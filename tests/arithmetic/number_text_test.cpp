@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "arithmetic/number_text_oracle.hpp"
 #include "arithmetic/scan.hpp"
+#include "support/bits.hpp"
 
 namespace veldrano {
 namespace {
@@ -23,17 +23,8 @@ std::string text_of(float value) {
     return std::string(number_text(value).view());
 }
 
-double double_from_bits(uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-uint64_t bits_of(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+using testing::bits_of;
+using testing::double_from_bits;
 
 #define EXPECT_DOUBLE_TEXT(text, value) \
     EXPECT_EQ(text, text_of(static_cast<double>(value))) << #value

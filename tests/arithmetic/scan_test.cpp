@@ -8,25 +8,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 
+#include "support/bits.hpp"
+
 namespace veldrano {
 namespace {
 
-uint64_t bits_of(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-double double_from_bits(uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
+using testing::bits_of;
+using testing::double_from_bits;
 
 constexpr NumberKind kDouble = NumberKind::double_;
 constexpr NumberKind kSingle = NumberKind::single;

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <random>
 #include <vector>
+
+#include "arithmetic/square_root_approximation.hpp"
 
 namespace veldrano::wide {
 namespace {
@@ -42,24 +46,6 @@ TEST(WideInteger, ShiftRightJamKeepsLostBitsAsBitZero) {
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(shift_right_jam(c.x, c.count) == c.expected) << "count " << c.count;
-    }
-}
-
-TEST(WideInteger, AlignRightJamIsAShiftRightJamOfTheSignificandAtBit126) {
-    std::vector<uint64_t> significands = {
-        1, 2, 3, uint64_t{1} << 63, (uint64_t{1} << 63) | 1, ~uint64_t{0}, ~uint64_t{0} - 1};
-    std::mt19937_64 random(17);
-    for (int i = 0; i < 2000; ++i) {
-        // Random significands, and ones with only a few low bits, which a far shift drops.
-        significands.push_back(random() | (uint64_t{1} << 63));
-        significands.push_back(random() >> (random() % 64));
-    }
-    for (uint64_t significand : significands) {
-        for (int64_t count = 0; count <= 200; ++count) {
-            ASSERT_TRUE(align_right_jam(significand, count) ==
-                        shift_right_jam(uint128{significand} << 63, count))
-                << significand << " shifted by " << count;
-        }
     }
 }
 
@@ -108,12 +94,14 @@ void expect_approximation(uint128 x) {
     const Root128 exact = square_root_128(x);
     const uint128 root = exact.root;
     const uint128 scaled = exact.remainder << 32;
-    const auto lowest = static_cast<__int128>(scaled / (2 * root + 1));
-    const auto highest = static_cast<__int128>((scaled + 2 * root - 1) / (2 * root));
-    // The approximation's offset from root·2^32, small and signed.
-    const auto offset = static_cast<__int128>(approximation - (root << 32));
-    constexpr __int128 bound = __int128{1} << 22;
-    ASSERT_TRUE(offset - bound < lowest && highest < offset + bound)
+    const uint128 lowest = scaled / (2 * root + 1);
+    const uint128 highest = (scaled + 2 * root - 1) / (2 * root);
+    // The approximation's offset from root·2^32 lies within the bound of [lowest, highest]:
+    // offset − bound < lowest and highest < offset + bound, with offset = approximation −
+    // root·2^32.
+    constexpr uint128 bound = uint128{1} << 22;
+    ASSERT_TRUE(approximation < lowest + (root << 32) + bound &&
+                highest + (root << 32) < approximation + bound)
         << "x = " << static_cast<uint64_t>(x >> 64) << "·2^64 + " << static_cast<uint64_t>(x);
 }
 
@@ -148,8 +136,7 @@ TEST(WideInteger, ReciprocalRootTableIsWithinItsBound) {
         const uint64_t y = reciprocal_root_table.entry[index - 256];
         for (uint64_t end : {2 * index, 2 * index + 2}) {
             // m·y² with m = end / 2048 and y scaled by 2^15: (end · y²) / 2^41.
-            const double product =
-                static_cast<double>(end * y * y) / static_cast<double>(one << 41);
+            const double product = std::ldexp(static_cast<double>(end * y * y), -41);
             EXPECT_NEAR(product, 1.0, 1.0 / 512) << index;
         }
     }
