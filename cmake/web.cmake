@@ -3,8 +3,9 @@
 # The plain stream's sources come along, so that the same .wasm also runs as a plain stream of
 # lines under node. No terminal source is built: no libtermkey, no terminfo.
 
-set(terminal_sources key_decoder open_platform sequence_guard signal_responder terminal_display
-    terminal_keyboard terminal_session terminfo)
+set(terminal_sources key_decoder open_platform open_platform_plain sequence_guard signal_responder
+    terminal_display terminal_keyboard terminal_session terminfo frame_writer size_notice
+    window_size_request)
 file(GLOB platform_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
 foreach(name ${terminal_sources})
     list(REMOVE_ITEM platform_sources ${CMAKE_SOURCE_DIR}/src/platform/${name}.cpp)

@@ -124,7 +124,9 @@ Platform open_platform(int input_fd, int output_fd) {
         }
     }
 
-    SignalResponder respond(platform.session.get(), terminal_display);
+    std::function<void()> redraw;
+    if (terminal_display != nullptr) redraw = [terminal_display] { terminal_display->redraw(); };
+    SignalResponder respond(platform.session.get(), redraw);
     // Keys wait while the terminal is too small for the screen.
     std::function<bool()> hold;
     if (terminal_display != nullptr)

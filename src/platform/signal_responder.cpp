@@ -2,7 +2,6 @@
 
 #include "platform/signal_handlers.hpp"
 #include "platform/signals.hpp"
-#include "platform/terminal_display.hpp"
 #include "platform/terminal_session.hpp"
 
 namespace veldrano::platform {
@@ -15,7 +14,7 @@ void SignalResponder::operator()() const {
     bool continued = flags.continued.exchange(false);
     bool resized = flags.resized.exchange(false);
     if (continued && session_ != nullptr) session_->resume();
-    if ((continued || resized) && display_ != nullptr) display_->redraw();
+    if ((continued || resized) && redraw_) redraw_();
 }
 
 }  // namespace veldrano::platform

@@ -5,22 +5,25 @@
 //   continued (SIGCONT after a stop): take the terminal again and redraw everything;
 //   resized (SIGWINCH): redraw everything at the new size (or the notice, if it is too small).
 
+#include <functional>
+#include <utility>
+
 namespace veldrano::platform {
 
 class TerminalSession;
-class TerminalDisplay;
 
 class SignalResponder {
   public:
-    // Either may be null: no terminal to take back, no screen to redraw.
-    SignalResponder(TerminalSession* session, TerminalDisplay* display)
-        : session_(session), display_(display) {}
+    // session may be null (no terminal to take back), and redraw empty (no screen to redraw);
+    // redraw draws everything anew at the terminal's size now.
+    SignalResponder(TerminalSession* session, std::function<void()> redraw)
+        : session_(session), redraw_(std::move(redraw)) {}
 
     void operator()() const;
 
   private:
     TerminalSession* session_;
-    TerminalDisplay* display_;
+    std::function<void()> redraw_;
 };
 
 }  // namespace veldrano::platform

@@ -52,9 +52,7 @@ class NumberTextOracle {
             ++e;
             y *= down_[1];
         }
-        const auto f = static_cast<unsigned __int128>(std::ldexp(y, 72)) + (922u << 8);
-        const uint64_t sixteen =
-            static_cast<uint64_t>((f * static_cast<unsigned __int128>(10000000000000000ull)) >> 72);
+        const uint64_t sixteen = sixteen_digits(y);
 
         std::string d = std::to_string(sixteen);
         int64_t q = e - static_cast<int64_t>(d.size());
@@ -75,25 +73,56 @@ class NumberTextOracle {
 
         const int64_t n = static_cast<int64_t>(d.size());
         const int64_t p = q + n;
-        std::string body;
+        // Built by appending left to right: prepending to a temporary string ("." + text) makes
+        // GCC 12 at -O3 report a false overlap (-Wrestrict) inside std::string.
+        std::string text = sign;
         if (std::llabs(q) <= precision && p <= precision) {
             if (p <= 0) {
-                body = "." + std::string(static_cast<size_t>(-p), '0') + d;
+                text.append(".").append(static_cast<size_t>(-p), '0').append(d);
             } else if (p < n) {
-                body = d.substr(0, static_cast<size_t>(p)) + "." + d.substr(static_cast<size_t>(p));
+                text.append(d, 0, static_cast<size_t>(p))
+                    .append(".")
+                    .append(d, static_cast<size_t>(p));
             } else {
-                body = d + std::string(static_cast<size_t>(p - n), '0');
+                text.append(d).append(static_cast<size_t>(p - n), '0');
             }
         } else {
-            std::string power = std::to_string(std::llabs(p - 1));
-            if (power.size() < 2) power = "0" + power;
-            body = d.substr(0, 1) + (n > 1 ? "." + d.substr(1) : "") + (single ? "E" : "D") +
-                   (p - 1 >= 0 ? "+" : "-") + power;
+            const int64_t power = std::llabs(p - 1);
+            text.append(d, 0, 1);
+            if (n > 1) text.append(".").append(d, 1);
+            text.append(single ? "E" : "D").append(p - 1 >= 0 ? "+" : "-");
+            if (power < 10) text.append("0");
+            text.append(std::to_string(power));
         }
-        return sign + body + " ";
+        return text.append(" ");
     }
 
   private:
+    // (floor(y × 2^72) + 922 × 2^8) × 10^16 / 2^72, for 0 <= y < 1, in 64-bit pieces (the compiler
+    // need not have a 128-bit type): f = high × 2^64 + low, then (high × 10^16 + the upper half
+    // of low × 10^16) / 2^8, as the lower half of low × 10^16 is below 2^64.
+    static uint64_t sixteen_digits(long double y) {
+        constexpr uint64_t ten_to_16 = 10000000000000000ull;
+        uint64_t high = static_cast<uint64_t>(std::ldexp(y, 8));
+        // The bits of y × 2^72 below 2^64: exact, they are the lower bits of y's significand.
+        uint64_t low = static_cast<uint64_t>(std::ldexp(y, 72) -
+                                             std::ldexp(static_cast<long double>(high), 64));
+        const uint64_t added = low + (922u << 8);
+        if (added < low) ++high;
+        low = added;
+        return (high * ten_to_16 + upper_half_of_product(low, ten_to_16)) >> 8;
+    }
+
+    static uint64_t upper_half_of_product(uint64_t a, uint64_t b) {
+        const uint64_t a_low = a & 0xFFFFFFFFu, a_high = a >> 32;
+        const uint64_t b_low = b & 0xFFFFFFFFu, b_high = b >> 32;
+        const uint64_t low_low = a_low * b_low, low_high = a_low * b_high;
+        const uint64_t high_low = a_high * b_low, high_high = a_high * b_high;
+        const uint64_t middle =
+            (low_low >> 32) + (low_high & 0xFFFFFFFFu) + (high_low & 0xFFFFFFFFu);
+        return high_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32);
+    }
+
     static void strip_zeros(std::string& d, int64_t& q) {
         while (d.size() > 1 && d.back() == '0') {
             d.pop_back();

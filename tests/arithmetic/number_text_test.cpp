@@ -214,7 +214,10 @@ std::string with_e(std::string text) {
 // of the value (plus the scaling's own error: table entries and products, seven roundings of at
 // most 2^-64 each, under 0.004 units), and reading it lands within one unit of the double nearest
 // to the text.
-TEST(NumberTextProperties, ADoubleTextReadsBackCloseToTheValue) {
+TEST(NumberTextProperties, ADoubleTextLiesWithinHalfAUnitOfItsSixteenthDigit) {
+    if (LDBL_MANT_DIG < 64) {
+        GTEST_SKIP() << "long double is no wider than double here: the distance cannot be measured";
+    }
     std::mt19937_64 bits(3);
     for (int i = 0; i < 100000; ++i) {
         const double value = testing::random_double(bits);
@@ -222,7 +225,14 @@ TEST(NumberTextProperties, ADoubleTextReadsBackCloseToTheValue) {
         const long double decimal = std::strtold(with_e(text).c_str(), nullptr);
         const long double unit = std::pow(10.0L, digits_before_point(text) - 16);
         ASSERT_LE(std::fabs(decimal - value), 0.5042L * unit) << text << " for " << value;
+    }
+}
 
+TEST(NumberTextProperties, ADoubleTextReadsBackWithinOneUnitOfTheNearestDouble) {
+    std::mt19937_64 bits(3);
+    for (int i = 0; i < 100000; ++i) {
+        const double value = testing::random_double(bits);
+        const std::string text = text_of(value);
         const ScannedNumber back = scan_number(text, NumberKind::double_);
         ASSERT_TRUE(back.accepted) << text;
         ASSERT_EQ(std::signbit(back.value), std::signbit(value)) << text;

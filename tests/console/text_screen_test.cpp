@@ -47,7 +47,9 @@ TEST_F(ConsoleScreen, CharacterAtColumn80WithNewlineAdvancesOnce) {
 }
 
 TEST_F(ConsoleScreen, FullRowWithNewlineLeavesNoBlankLine) {
-    const std::string frame = "\xCC" + std::string(78, '\xCD') + "\xB9";
+    std::string frame(80, '\xCD');
+    frame.front() = '\xCC';
+    frame.back() = '\xB9';
     console.move_cursor(9, 1);
     console.show_text(frame, Ending::newline);
     EXPECT_EQ(row(), 10);

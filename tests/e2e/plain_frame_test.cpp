@@ -158,8 +158,8 @@ TEST_P(UsageError, OneLineOnStandardErrorAndStatusTwo) {
     ASSERT_TRUE(run.errors.ends_with("\n")) << run.errors;
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
     EXPECT_TRUE(run.errors.starts_with("veldrano: ")) << run.errors;
-    EXPECT_NE(run.errors.find("'" + std::string(GetParam().named) + "'"), std::string::npos)
-        << run.errors;
+    const std::string quoted = std::string("'").append(GetParam().named).append("'");
+    EXPECT_NE(run.errors.find(quoted), std::string::npos) << run.errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, UsageError,

@@ -9,6 +9,7 @@
 
 #include "flow/screen_texts.hpp"
 #include "support/program_runs.hpp"
+#include "support/pty.hpp"
 #include "support/screen_rows.hpp"
 
 namespace veldrano {
@@ -30,7 +31,10 @@ constexpr int terminal_black = 0;
 
 class Screens : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(session.wait_for(title_prompt)) << dump(session.screen()); }
+    void SetUp() override {
+        VELDRANO_SKIP_WITHOUT_PTY();
+        ASSERT_TRUE(session.wait_for(title_prompt)) << dump(session.screen());
+    }
 
     // Enter at the title prompt, then the main menu.
     void to_main_menu() {

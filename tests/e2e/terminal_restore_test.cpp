@@ -19,6 +19,7 @@
 #include <string>
 
 #include "support/emulated_terminal.hpp"
+#include "support/pty.hpp"
 #include "support/terminal_settings.hpp"
 
 namespace veldrano {
@@ -237,6 +238,7 @@ void expect_restored(ProgramUnderPty& program) {
 }
 
 TEST(TerminalRestore, NormalEnd) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     ProgramUnderPty program;
     start(program);
     program.type("\r");
@@ -252,6 +254,7 @@ TEST(TerminalRestore, NormalEnd) {
 }
 
 TEST(TerminalRestore, RunTimeError) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     ProgramUnderPty program;
     start(program);
     program.type("\r");
@@ -275,6 +278,7 @@ TEST(TerminalRestore, RunTimeError) {
 }
 
 TEST(TerminalRestore, Break) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     ProgramUnderPty program;
     start(program);
     kill(program.pid(), SIGINT);
@@ -292,6 +296,7 @@ TEST(TerminalRestore, Break) {
 }
 
 TEST(TerminalRestore, EndOfInputWithKeysFromAPipe) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     ProgramUnderPty program(true);
     start(program, true);
     program.type("\r");
@@ -304,6 +309,7 @@ TEST(TerminalRestore, EndOfInputWithKeysFromAPipe) {
 }
 
 TEST(TerminalRestore, TerminatingSignals) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     for (int s : {SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(s));
         ProgramUnderPty program;
@@ -339,6 +345,7 @@ TEST(TerminalRestore, SignalsWhileTheOutputIsNotRead) {
 }
 
 TEST(TerminalRestore, CrashSignal) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     ProgramUnderPty program;
     start(program);
     kill(program.pid(), SIGSEGV);
@@ -349,6 +356,7 @@ TEST(TerminalRestore, CrashSignal) {
 }
 
 TEST(TerminalRestore, StopAndContinue) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     ProgramUnderPty program;
     start(program);
     termios raw = program.now();

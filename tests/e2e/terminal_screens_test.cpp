@@ -12,6 +12,7 @@
 #include "flow/screen_texts.hpp"
 #include "support/menu_screens.hpp"
 #include "support/program_runs.hpp"
+#include "support/pty.hpp"
 #include "support/screen_rows.hpp"
 
 namespace veldrano {
@@ -40,6 +41,7 @@ const std::vector<Step> to_main_menu = {{"Press the enter key to continue...", "
 
 // Each menu as the terminal shows it while its prompt waits, the cursor after the prompt.
 TEST(CalculationMenus, StandWhereTheyBelongOnTheTerminal) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     for (const MenuScreen& menu : test::menu_screens) {
         SCOPED_TRACE(menu.prompt);
         PtySession session(test::veldrano_program());
@@ -56,6 +58,7 @@ TEST(CalculationMenus, StandWhereTheyBelongOnTheTerminal) {
 
 // Unmatched entries at every menu show the main menu again, with nothing between.
 TEST(CalculationMenus, UnmatchedEntriesBringBackTheMainMenu) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     const std::vector<std::vector<Step>> paths = {
         {{"Enter your choice now", "1"}, {"Which one do you choose", "3"}},
         {{"Enter your choice now", "1"}, {"Which one do you choose", ""}},
@@ -82,6 +85,7 @@ TEST(CalculationMenus, UnmatchedEntriesBringBackTheMainMenu) {
 
 // The conversions menu removes the blanks around its entry: " 1" and "1 " are "1".
 TEST(CalculationMenus, BlanksAroundAConversionChoiceAreRemoved) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     for (std::string_view entry : {" 1", "1 "}) {
         SCOPED_TRACE(entry);
         PtySession session(test::veldrano_program());
@@ -95,6 +99,7 @@ TEST(CalculationMenus, BlanksAroundAConversionChoiceAreRemoved) {
 }
 
 TEST(CalculationScreens, CylinderFromTheMainMenuToTheResultAndBack) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     PtySession session(test::veldrano_program());
     go(session, to_main_menu);
     go(session, {{"Enter your choice now", "1"},
@@ -121,6 +126,7 @@ TEST(CalculationScreens, CylinderFromTheMainMenuToTheResultAndBack) {
 }
 
 TEST(CalculationScreens, TheWideDivisionLineAndTheTemperatureLines) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     PtySession session(test::veldrano_program());
     go(session, to_main_menu);
     go(session, {{"Enter your choice now", "3"},
@@ -149,6 +155,7 @@ TEST(CalculationScreens, TheWideDivisionLineAndTheTemperatureLines) {
 
 // The re-ask leaves "Redo from start" on row 15; the result line is written over it.
 TEST(CalculationScreens, TheResultLineIsWrittenOverARedo) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     PtySession session(test::veldrano_program());
     go(session, to_main_menu);
     go(session, {{"Enter your choice now", "4"},
@@ -164,6 +171,7 @@ TEST(CalculationScreens, TheResultLineIsWrittenOverARedo) {
 }
 
 TEST(CalculationScreens, OverflowStopsWithTheReportAndItsExitStatus) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     PtySession session(test::veldrano_program());
     go(session, to_main_menu);
     go(session, {{"Enter your choice now", "1"},

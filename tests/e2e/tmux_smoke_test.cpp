@@ -10,6 +10,7 @@
 
 #include "flow/screen_texts.hpp"
 #include "support/program_runs.hpp"
+#include "support/pty.hpp"
 #include "support/tmux.hpp"
 
 namespace veldrano {
@@ -21,6 +22,7 @@ using test::Tmux;
 
 TEST(TmuxSmoke, TitleMainMenuClosingScreen) {
     if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+    VELDRANO_SKIP_WITHOUT_PTY();
     Tmux tmux("smoke");
     // The shell keeps the pane open after the program so that its last picture can be read, and
     // puts the exit status into a file.

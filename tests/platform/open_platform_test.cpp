@@ -16,6 +16,7 @@
 #include "platform/terminal_display.hpp"
 #include "platform/terminal_keyboard.hpp"
 #include "support/pipe_capture.hpp"
+#include "support/pty.hpp"
 #include "support/pty_pair.hpp"
 #include "support/terminal_settings.hpp"
 
@@ -66,6 +67,7 @@ class CapturedStandardError {
 class SelectTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        VELDRANO_SKIP_WITHOUT_PTY();
         fcntl(master_, F_SETFL, O_NONBLOCK);
         ASSERT_EQ(pipe(pipe_), 0);
     }

@@ -14,6 +14,7 @@
 #include "platform/terminal_display.hpp"
 #include "platform/terminal_session.hpp"
 #include "support/emulated_terminal.hpp"
+#include "support/pty.hpp"
 #include "support/pty_pair.hpp"
 #include "support/terminal_settings.hpp"
 
@@ -46,6 +47,7 @@ Picture sample() {
 class SignalResponderTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        VELDRANO_SKIP_WITHOUT_PTY();
         install_signal_handlers();
         auto& f = signal_flags();
         f.continued = false;
@@ -70,7 +72,7 @@ TEST_F(SignalResponderTest, ContinuingTakesTheTerminalAgainAndRedrawsEverything)
     // Stopped: the terminal was given back and the shell wrote over the screen.
     session.restore();
     t.write("\x1b[0m\x1b[2J\x1b[H$ fg");
-    SignalResponder respond(&session, &display);
+    SignalResponder respond(&session, [&display] { display.redraw(); });
     respond();  // no flag set: nothing happens
     EXPECT_EQ(t.cell(12, 40).character, U' ');
     signal_flags().continued = true;
@@ -87,7 +89,7 @@ TEST_F(SignalResponderTest, AResizeRedrawsAtTheNewSize) {
     EmulatorOutput out(t, 25, 80);
     TerminalDisplay display(xterm(), out, true);
     display.show(sample());
-    SignalResponder respond(nullptr, &display);
+    SignalResponder respond(nullptr, [&display] { display.redraw(); });
     t.resize(24, 80);
     out.set_size(24, 80);
     signal_flags().resized = true;
@@ -112,7 +114,7 @@ TEST_F(SignalResponderTest, TerminatingSignalsGiveTheTerminalBackAndEndTheProces
             setrlimit(RLIMIT_CORE, &no_core);
             TerminalSession session(slave_, TerminalSession::Mode::raw, slave_, "<reset>");
             signal_flags().terminate = s;
-            SignalResponder respond(&session, nullptr);
+            SignalResponder respond(&session, {});
             respond();
             _exit(99);  // not reached
         }

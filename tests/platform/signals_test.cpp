@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/signal_handlers.hpp"
+#include "support/pty.hpp"
 #include "support/pty_pair.hpp"
 #include "support/terminal_settings.hpp"
 
@@ -114,6 +115,7 @@ void expect_crash_restores(int crash_signal) {
 }
 
 TEST(SignalRestore, CrashSignalsRestoreTheTerminalThenDie) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         SCOPED_TRACE(strsignal(s));
         expect_crash_restores(s);
@@ -121,6 +123,7 @@ TEST(SignalRestore, CrashSignalsRestoreTheTerminalThenDie) {
 }
 
 TEST(SignalRestore, StopRestoresTheTerminalAndContinueIsReported) {
+    VELDRANO_SKIP_WITHOUT_PTY();
     test::PtyPair pty;
     const int master = pty.master();
     const int slave = pty.terminal();

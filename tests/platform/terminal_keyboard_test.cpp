@@ -18,6 +18,7 @@
 #include "platform/signal_handlers.hpp"
 #include "platform/signals.hpp"
 #include "support/key_text.hpp"
+#include "support/pty.hpp"
 #include "support/pty_pair.hpp"
 
 namespace veldrano::platform {
@@ -35,6 +36,7 @@ Key ch(uint8_t code) {
 class TerminalKeyboardTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        VELDRANO_SKIP_WITHOUT_PTY();
         install_signal_handlers();
         termios raw = pty_.settings_before();
         cfmakeraw(&raw);

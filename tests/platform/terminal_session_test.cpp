@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/pty.hpp"
 #include "support/pty_pair.hpp"
 #include "support/terminal_settings.hpp"
 
@@ -16,6 +17,7 @@ using test::same_settings;
 
 class TerminalSessionTest : public ::testing::Test {
   protected:
+    void SetUp() override { VELDRANO_SKIP_WITHOUT_PTY(); }
     termios now() const { return pty_.settings(); }
     std::string output() {
         char buffer[256];

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/pty.hpp"
+
 namespace veldrano::test {
 
 namespace {
@@ -76,6 +78,7 @@ std::optional<int> reap(pid_t pid, Clock::time_point deadline) {
 
 PtySession::PtySession(const RunOptions& options, int rows, int columns)
     : terminal_(rows, columns) {
+    if (!pty_available()) return;  // an idle session: the test skips before it is used
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);

@@ -16,12 +16,17 @@
 #include <string>
 #include <string_view>
 
+#include "support/pty.hpp"
+
 namespace veldrano::test {
 
 class PtyPair {
   public:
     // rows, columns: the window size; 0 leaves it unset.
+    // Without pseudo-terminals on the machine both sides stay closed: the test skips itself
+    // (VELDRANO_SKIP_WITHOUT_PTY).
     explicit PtyPair(int rows = 0, int columns = 0) {
+        if (!pty_available()) return;
         winsize size{};
         size.ws_row = static_cast<unsigned short>(rows);
         size.ws_col = static_cast<unsigned short>(columns);
