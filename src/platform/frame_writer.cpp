@@ -500,6 +500,30 @@ bool FrameWriter::shift_lines(Draft& d, int shift, int terminal_rows) const {
     return true;
 }
 
+bool FrameWriter::scrolled_up_one_line(const Picture& shown, const Picture& wanted) const {
+    bool moved = false;
+    for (int row = 1; row < screen_rows; ++row)
+        for (int column = 1; column <= screen_columns; ++column) {
+            const Cell& w = wanted.at(row, column);
+            if (!same_look(w, shown.at(row + 1, column))) return false;
+            if (!same_look(w, shown.at(row, column))) moved = true;
+        }
+    return moved;
+}
+
+// A line feed at the bottom row of a terminal exactly the screen's height (no scroll region is
+// left set): the cursor goes to the start of that row first, as the line feed may carry a
+// carriage return. The line that comes in at the bottom is not known (an erase's background).
+bool FrameWriter::advance_line(Draft& d, const Picture& shown, const Picture& wanted,
+                               int terminal_rows) const {
+    if (terminal_rows != screen_rows || entry_.ind.empty() || !scrolled_up_one_line(shown, wanted))
+        return false;
+    d.out += move(d.state.position, screen_rows, 1);
+    d.out += entry_.ind;
+    d.state.position = Position{screen_rows, 1};
+    return true;
+}
+
 void FrameWriter::write_cells(std::string& out, TerminalState& state, const Picture* shown,
                               const Picture& wanted, bool skip_last_cell, int terminal_rows) const {
     Draft start{{}, state, {}};
@@ -529,6 +553,19 @@ void FrameWriter::write_cells(std::string& out, TerminalState& state, const Pict
             write_frame(shifted,
                         Frame{wanted, &moved, unknown_background, skip_last_cell, &unknown});
             if (shifted.out.size() < changed.out.size()) changed = std::move(shifted);
+        }
+        // The whole screen moved up a line (the line advance at the bottom row): the terminal
+        // scrolls too, its first line going where the terminal keeps lines scrolled off.
+        Draft advanced = start;
+        if (!skip_last_cell && advance_line(advanced, *shown, wanted, terminal_rows)) {
+            Picture moved = *shown;
+            std::copy(&shown->at(2, 1), &shown->at(2, 1) + (screen_rows - 1) * screen_columns,
+                      &moved.at(1, 1));
+            std::array<bool, screen_rows + 1> unknown{};
+            unknown[screen_rows] = true;
+            write_frame(advanced,
+                        Frame{wanted, &moved, unknown_background, skip_last_cell, &unknown});
+            if (advanced.out.size() < changed.out.size()) changed = std::move(advanced);
         }
     }
     // From a cleared screen: cleared in the background most blanks have where an erase leaves

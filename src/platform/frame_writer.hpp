@@ -57,6 +57,10 @@ class FrameWriter {
     // Whether two cells look the same on this terminal.
     bool same_look(const Cell& a, const Cell& b) const;
 
+    // Whether wanted is shown moved up one line: its rows but the last look as shown's rows
+    // from the second on, and not all as they are.
+    bool scrolled_up_one_line(const Picture& shown, const Picture& wanted) const;
+
     struct Draft;
 
   private:
@@ -81,6 +85,8 @@ class FrameWriter {
                 bool skip_last_cell) const;
     int best_shift(const Picture& shown, const Picture& wanted, int terminal_rows) const;
     bool shift_lines(Draft& d, int shift, int terminal_rows) const;
+    bool advance_line(Draft& d, const Picture& shown, const Picture& wanted,
+                      int terminal_rows) const;
 
     const TerminfoEntry& entry_;
     bool utf8_;

@@ -84,9 +84,10 @@ class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
     };
 
     // Every cell of the emulator's top-left 25 × 80 looks as the picture's does (a blank shows
-    // only its background); the cursor too.
+    // only its background); the cursor too. The terminal has not scrolled (pushed lines off its
+    // top) since the last forget_scrolled_lines(), but for at most `scrolls` lines.
     void expect_shows(const EmulatedTerminal& t, const Picture& p, bool utf8 = true,
-                      bool with_cursor = true) {
+                      bool with_cursor = true, int scrolls = 0) {
         int mismatches = 0;
         for (int row = 1; row <= screen_rows; ++row) {
             for (int column = 1; column <= screen_columns; ++column) {
@@ -137,7 +138,25 @@ class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
             EXPECT_EQ(t.cursor_row(), p.cursor_row);
             EXPECT_EQ(t.cursor_column(), p.cursor_column);
         }
-        EXPECT_EQ(t.scrolled_lines(), 0) << "the terminal scrolled";
+        EXPECT_LE(t.scrolled_lines(), scrolls) << "the terminal scrolled";
+    }
+
+    // After `before`, the picture p is drawn: the terminal may have scrolled its whole screen up
+    // one line only where p is `before` moved up a line (its rows but the last look as before's
+    // from the second on, and they changed); that line is then forgotten.
+    void expect_shows_after(EmulatedTerminal& t, const Picture& before, const Picture& p) {
+        const FrameWriter looks(entry_, true);
+        bool moved_up = false;
+        bool changed = false;
+        for (int row = 1; row < screen_rows; ++row)
+            for (int column = 1; column <= screen_columns; ++column) {
+                const Cell& cell = p.at(row, column);
+                moved_up = moved_up || !looks.same_look(cell, before.at(row + 1, column));
+                changed = changed || !looks.same_look(cell, before.at(row, column));
+            }
+        moved_up = !moved_up && changed;
+        expect_shows(t, p, true, true, moved_up ? 1 : 0);
+        t.forget_scrolled_lines();
     }
 
     TerminfoEntry entry_;
@@ -226,6 +245,7 @@ TEST_P(TerminalDisplayTest, SequencesOfChangesKeepTheTerminalEqualToThePicture) 
     Picture p = blank(0x07);
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
+        const Picture before = p;
         switch (pick(0, 7)) {
             case 0: {  // a run of text in one attribute
                 int row = pick(1, 25);
@@ -285,7 +305,7 @@ TEST_P(TerminalDisplayTest, SequencesOfChangesKeepTheTerminalEqualToThePicture) 
             }
         }
         display.show(p);
-        expect_shows(t, p);
+        expect_shows_after(t, before, p);
         if (::testing::Test::HasFailure()) break;
     }
 }
@@ -301,11 +321,42 @@ TEST_P(TerminalDisplayTest, TheWholeTourFrameByFrame) {
         SCOPED_TRACE("picture " + std::to_string(i));
         display.show(tour[i]);
         total += display.last_frame_bytes();
-        expect_shows(e.terminal, tour[i]);
+        if (i == 0) {
+            expect_shows(e.terminal, tour[i]);
+        } else {
+            expect_shows_after(e.terminal, tour[i - 1], tour[i]);
+        }
         if (::testing::Test::HasFailure()) break;
     }
     std::printf("[ measure ] %s: the tour's %zu pictures: %zu bytes\n", GetParam().term,
                 tour.size(), total);
+}
+
+// A line advance at the bottom row moves the whole screen up a line: a terminal of the screen's
+// height scrolls too (its first line goes off the top, as the text did), and only the new bottom
+// line is drawn; a taller terminal does not scroll, as its lines below the screen would come up.
+TEST_P(TerminalDisplayTest, ALineAdvanceScrollsTheWholeScreenOnlyWhereItIsTheTerminalsHeight) {
+    for (int rows : {25, 40}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        Emulator e(GetParam(), rows, 80);
+        TerminalDisplay display(entry_, e.output, true);
+        Picture p = main_menu_picture();
+        put(p, 25, 1, "the last line, written at the bottom row", 0x1E);
+        display.show(p);
+        expect_shows(e.terminal, p);
+        Picture advanced = p;
+        std::copy(&p.at(2, 1), &p.at(2, 1) + 24 * 80, &advanced.at(1, 1));
+        for (int column = 1; column <= 80; ++column)
+            advanced.at(25, column) = Cell{' ', p.at(25, 80).attribute};
+        advanced.cursor_row = 24;
+        advanced.cursor_column = 1;
+        display.show(advanced);
+        expect_shows(e.terminal, advanced, true, true, rows == 25 ? 1 : 0);
+        if (rows == 25) {
+            EXPECT_EQ(e.terminal.scrolled_lines(), 1);
+            EXPECT_LE(display.last_frame_bytes(), 100u);
+        }
+    }
 }
 
 // A blank shows only its background: a new foreground on blanks alone changes nothing.
