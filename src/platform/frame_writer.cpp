@@ -323,6 +323,13 @@ void FrameWriter::write_row(Draft& d, const Frame& f, int row) const {
     write_span(d, f, row, 1, screen_columns);
 }
 
+// The bytes of a draft with the cursor then brought to its place: candidates that leave the
+// cursor elsewhere are weighed with the motion they still need.
+size_t FrameWriter::cost(const Draft& d, const Picture& wanted) const {
+    if (!wanted.cursor_visible) return d.out.size();
+    return d.out.size() + move(d.state.position, wanted.cursor_row, wanted.cursor_column).size();
+}
+
 // Every row, or the rows down to where the rest of the screen is blanks of one background,
 // which one erase to the end of the screen makes.
 void FrameWriter::write_frame(Draft& d, const Frame& f) const {
@@ -351,10 +358,7 @@ void FrameWriter::write_frame(Draft& d, const Frame& f) const {
             reach(erased, f, first_row, first_column);
             set_blank_pen(erased, background);
             erased.out += entry_.ed;
-            if (erased.out.size() < rows.out.size()) {
-                adopt(d, std::move(erased));
-                return;
-            }
+            if (cost(erased, f.wanted) < cost(rows, f.wanted)) rows = std::move(erased);
         }
     }
     // Erased from a row down to the end of the screen first, then drawn on the blanks: for a new
@@ -397,10 +401,7 @@ void FrameWriter::write_frame(Draft& d, const Frame& f) const {
             Frame rest{f.wanted, &base, f.cleared_background, f.skip_last_cell};
             for (int row = first_row; row <= screen_rows; ++row)
                 write_row(cleared, rest, row);
-            if (cleared.out.size() < rows.out.size()) {
-                adopt(d, std::move(cleared));
-                return;
-            }
+            if (cost(cleared, f.wanted) < cost(rows, f.wanted)) rows = std::move(cleared);
         }
     }
     adopt(d, std::move(rows));
@@ -552,7 +553,7 @@ void FrameWriter::write_cells(std::string& out, TerminalState& state, const Pict
             }
             write_frame(shifted,
                         Frame{wanted, &moved, unknown_background, skip_last_cell, &unknown});
-            if (shifted.out.size() < changed.out.size()) changed = std::move(shifted);
+            if (cost(shifted, wanted) < cost(changed, wanted)) changed = std::move(shifted);
         }
         // The whole screen moved up a line (the line advance at the bottom row): the terminal
         // scrolls too, its first line going where the terminal keeps lines scrolled off.
@@ -565,7 +566,7 @@ void FrameWriter::write_cells(std::string& out, TerminalState& state, const Pict
             unknown[screen_rows] = true;
             write_frame(advanced,
                         Frame{wanted, &moved, unknown_background, skip_last_cell, &unknown});
-            if (advanced.out.size() < changed.out.size()) changed = std::move(advanced);
+            if (cost(advanced, wanted) < cost(changed, wanted)) changed = std::move(advanced);
         }
     }
     // From a cleared screen: cleared in the background most blanks have where an erase leaves
@@ -591,7 +592,7 @@ void FrameWriter::write_cells(std::string& out, TerminalState& state, const Pict
     fresh.out += entry_.clear;
     fresh.state.position = entry_.clear.empty() ? std::optional<Position>{} : Position{1, 1};
     write_frame(fresh, Frame{wanted, nullptr, cleared, skip_last_cell});
-    Draft& best = shown && changed.out.size() <= fresh.out.size() ? changed : fresh;
+    Draft& best = shown && cost(changed, wanted) <= cost(fresh, wanted) ? changed : fresh;
     finish(out, state, best, wanted, skip_last_cell);
 }
 

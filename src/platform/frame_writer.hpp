@@ -7,6 +7,7 @@
 // only its background: blanks of one background are the same whatever their foreground.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -79,6 +80,7 @@ class FrameWriter {
     int write_run(Draft& d, const Frame& f, int row, int column, int end_column) const;
     void write_span(Draft& d, const Frame& f, int row, int from_column, int end_column) const;
     void write_row(Draft& d, const Frame& f, int row) const;
+    size_t cost(const Draft& d, const Picture& wanted) const;
     void write_frame(Draft& d, const Frame& f) const;
     std::array<uint64_t, screen_rows + 1> row_looks(const Picture& p) const;
     void finish(std::string& out, TerminalState& state, Draft& d, const Picture& wanted,
