@@ -19,6 +19,9 @@ constexpr int terminal_colour(int pc_colour) {
 // Writes with more bytes than this are tried again from a cleared screen.
 constexpr size_t worth_trying_clear = 256;
 
+// Lines are moved from this row at the lowest: a menu's frame and title fill the rows above.
+constexpr int highest_shift_top = 8;
+
 // A background no cell has: the screen's content is not known.
 constexpr int unknown_background = -100;
 
@@ -464,13 +467,13 @@ int FrameWriter::best_shift(const Picture& shown, const Picture& wanted, int ter
     return best_weight >= 8 ? best : 0;
 }
 
-// Moves the terminal's lines from the second row to the last of the screen (the first keeps its
-// place): up by deleting lines at the second row (the lines below the screen come up into its
-// bottom rows, which are then drawn), down by inserting lines there (only where the lines pushed
-// off the bottom are gone, not shown below the screen); otherwise by scrolling a region of those
-// rows. Lines deleted or scrolled at the very top would go into the scroll-back of many
-// terminals; from the second row on they go nowhere.
-bool FrameWriter::shift_lines(Draft& d, int shift, int terminal_rows) const {
+// Moves the terminal's lines from the row top (2 or below: the rows above keep their place) to
+// the last of the screen: up by deleting lines at row top (the lines below the screen come up
+// into its bottom rows, which are then drawn), down by inserting lines there (only where the
+// lines pushed off the bottom are gone, not shown below the screen); otherwise by scrolling a
+// region of those rows. Lines deleted or scrolled at the very top would go into the scroll-back
+// of many terminals; from the second row on they go nowhere.
+bool FrameWriter::shift_lines(Draft& d, int shift, int top, int terminal_rows) const {
     const int count = shift > 0 ? shift : -shift;
     auto repeated = [count](const std::string& one) {
         std::string all;
@@ -485,20 +488,27 @@ bool FrameWriter::shift_lines(Draft& d, int shift, int terminal_rows) const {
         lines = entry_.il.present() ? entry_.il(count) : repeated(entry_.il1);
     }
     if (!lines.empty()) {
-        d.out += move(d.state.position, 2, 1);
+        d.out += move(d.state.position, top, 1);
         d.out += lines;
-        d.state.position = Position{2, 1};
+        d.state.position = Position{top, 1};
         return true;
     }
     const std::string& step = shift > 0 ? entry_.ind : entry_.ri;
     if (!entry_.csr.present() || terminal_rows < screen_rows || step.empty()) return false;
     // Setting the region homes the cursor on some terminals and not on others.
-    d.out += entry_.csr.once(1, screen_rows - 1);
-    d.out += entry_.cup(shift > 0 ? screen_rows - 1 : 1, 0);
+    d.out += entry_.csr.once(top - 1, screen_rows - 1);
+    d.out += entry_.cup(shift > 0 ? screen_rows - 1 : top - 1, 0);
     d.out += repeated(step);
     d.out += entry_.csr.once(0, terminal_rows - 1);
     d.state.position.reset();
     return true;
+}
+
+// Whether the lines a scroll or a deletion brings in are known: on a terminal of the screen's
+// height they are new blank lines, and without colours a blank line is the same whatever the
+// pen (with colours it takes the current or the default background, as the terminal does).
+bool FrameWriter::blank_lines_come_in(int terminal_rows) const {
+    return entry_.colors < 8 && terminal_rows == screen_rows;
 }
 
 bool FrameWriter::scrolled_up_one_line(const Picture& shown, const Picture& wanted) const {
@@ -535,17 +545,23 @@ void FrameWriter::write_cells(std::string& out, TerminalState& state, const Pict
             finish(out, state, changed, wanted, skip_last_cell);
             return;
         }
-        // The screen's lines moved up or down (a scroll): the lines (but the first) are moved on
-        // the terminal too, and what then differs is drawn.
-        int shift = skip_last_cell ? 0 : best_shift(*shown, wanted, terminal_rows);
-        Draft shifted = start;
-        if (shift != 0 && shift_lines(shifted, shift, terminal_rows)) {
+        // The screen's lines moved up or down (a scroll): the lines from a row on (the second or
+        // one below, whichever then leaves the least to draw) are moved on the terminal too, and
+        // what then differs is drawn.
+        const int shift = skip_last_cell ? 0 : best_shift(*shown, wanted, terminal_rows);
+        const int count = shift > 0 ? shift : -shift;
+        for (int top = 2; shift != 0 && top <= highest_shift_top && top + count < screen_rows;
+             ++top) {
+            Draft shifted = start;
+            if (!shift_lines(shifted, shift, top, terminal_rows)) break;
             Picture moved = *shown;
             std::array<bool, screen_rows + 1> unknown{};
-            for (int row = 2; row <= screen_rows; ++row) {
+            for (int row = top; row <= screen_rows; ++row) {
                 int from = row + shift;
-                if (from < 2 || from > screen_rows) {
-                    unknown[row] = true;
+                if (from < top || from > screen_rows) {
+                    unknown[row] = !blank_lines_come_in(terminal_rows);
+                    for (int column = 1; column <= screen_columns; ++column)
+                        moved.at(row, column) = Cell{' ', 0x07};
                 } else {
                     for (int column = 1; column <= screen_columns; ++column)
                         moved.at(row, column) = shown->at(from, column);
@@ -563,7 +579,9 @@ void FrameWriter::write_cells(std::string& out, TerminalState& state, const Pict
             std::copy(&shown->at(2, 1), &shown->at(2, 1) + (screen_rows - 1) * screen_columns,
                       &moved.at(1, 1));
             std::array<bool, screen_rows + 1> unknown{};
-            unknown[screen_rows] = true;
+            unknown[screen_rows] = !blank_lines_come_in(terminal_rows);
+            for (int column = 1; column <= screen_columns; ++column)
+                moved.at(screen_rows, column) = Cell{' ', 0x07};
             write_frame(advanced,
                         Frame{wanted, &moved, unknown_background, skip_last_cell, &unknown});
             if (cost(advanced, wanted) < cost(changed, wanted)) changed = std::move(advanced);

@@ -86,7 +86,8 @@ class FrameWriter {
     void finish(std::string& out, TerminalState& state, Draft& d, const Picture& wanted,
                 bool skip_last_cell) const;
     int best_shift(const Picture& shown, const Picture& wanted, int terminal_rows) const;
-    bool shift_lines(Draft& d, int shift, int terminal_rows) const;
+    bool shift_lines(Draft& d, int shift, int top, int terminal_rows) const;
+    bool blank_lines_come_in(int terminal_rows) const;
     bool advance_line(Draft& d, const Picture& shown, const Picture& wanted,
                       int terminal_rows) const;
 
