@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -355,6 +356,15 @@ TEST(TerminalRestore, CrashSignal) {
     expect_restored(program);
 }
 
+// Whether the process is stopped (state T in /proc/PID/stat).
+bool is_stopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'T';
+}
+
 TEST(TerminalRestore, StopAndContinue) {
     VELDRANO_SKIP_WITHOUT_PTY();
     ProgramUnderPty program;
@@ -363,6 +373,9 @@ TEST(TerminalRestore, StopAndContinue) {
     kill(program.pid(), SIGTSTP);
     // While stopped the terminal is the shell's.
     ASSERT_TRUE(program.wait_for([&] { return same_settings(program.now(), program.before()); }));
+    // As a shell does, continue it only once it has stopped: the settings are given back before
+    // the process stops itself, and a SIGCONT sent in between would be lost.
+    ASSERT_TRUE(program.wait_for([&] { return is_stopped(program.pid()); }));
     program.terminal().write("\x1b[0m\x1b[2J\x1b[H[1]+  Stopped");
     kill(program.pid(), SIGCONT);
     // Back in raw mode, the screen drawn again.
