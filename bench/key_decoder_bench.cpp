@@ -33,20 +33,24 @@ const std::string& the_paste() {
     return bytes;
 }
 
+// Decodes the bytes as a terminal's reads deliver them, 4096 at a time; the number of keys.
+size_t decode_in_reads(veldrano::platform::KeyDecoder& decoder, const std::string& bytes) {
+    size_t keys = 0;
+    for (size_t at = 0; at < bytes.size(); at += 4096) {
+        decoder.push(std::string_view(bytes).substr(at, 4096));
+        while (decoder.next())
+            ++keys;
+    }
+    while (decoder.next_forced())
+        ++keys;
+    return keys;
+}
+
 void BM_KeyDecoder(benchmark::State& state) {
     const std::string& bytes = the_paste();
     veldrano::platform::KeyDecoder decoder("xterm-256color");
-    for (auto _ : state) {
-        size_t keys = 0;
-        for (size_t at = 0; at < bytes.size(); at += 4096) {
-            decoder.push(std::string_view(bytes).substr(at, 4096));
-            while (decoder.next())
-                ++keys;
-        }
-        while (decoder.next_forced())
-            ++keys;
-        benchmark::DoNotOptimize(keys);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decode_in_reads(decoder, bytes));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_KeyDecoder);
@@ -56,17 +60,8 @@ BENCHMARK(BM_KeyDecoder);
 void BM_KeyDecoderEscRun(benchmark::State& state) {
     const std::string bytes(static_cast<size_t>(state.range(0)), '\x1B');
     veldrano::platform::KeyDecoder decoder("xterm-256color");
-    for (auto _ : state) {
-        size_t keys = 0;
-        for (size_t at = 0; at < bytes.size(); at += 4096) {
-            decoder.push(std::string_view(bytes).substr(at, 4096));
-            while (decoder.next())
-                ++keys;
-        }
-        while (decoder.next_forced())
-            ++keys;
-        benchmark::DoNotOptimize(keys);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decode_in_reads(decoder, bytes));
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
