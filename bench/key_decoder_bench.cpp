@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_decoder.hpp"
-#include "platform/stream_keyboard.hpp"
+#include "platform/stream/stream_keyboard.hpp"
+#include "platform/terminal/keys/key_decoder.hpp"
 
 namespace {
 

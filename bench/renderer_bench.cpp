@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.hpp"
-#include "platform/terminal_display.hpp"
+#include "platform/terminal/screen/terminal_display.hpp"
+#include "platform/text/cp437.hpp"
 #include "support/main_menu_picture.hpp"
 #include "support/tour_pictures.hpp"
 

@@ -3,15 +3,8 @@
 # The plain stream's sources come along, so that the same .wasm also runs as a plain stream of
 # lines under node. No terminal source is built: no libtermkey, no terminfo.
 
-# Left out: the terminal's units (terminal_sources, from the top-level file), the plain-only
-# choice of platform (the page has its own), and the terminal session, its signal responder and
-# the key decoder's guard, which only the terminal uses.
-set(page_unused_sources sequence_guard.cpp signal_responder.cpp terminal_session.cpp)
-list(TRANSFORM page_unused_sources PREPEND ${CMAKE_SOURCE_DIR}/src/platform/)
-file(GLOB platform_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
-list(REMOVE_ITEM platform_sources ${terminal_sources} ${plain_only_sources} ${page_unused_sources})
-file(GLOB web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
-add_library(veldrano_platform STATIC ${platform_sources} ${web_sources})
+veldrano_platform_sources(platform_sources open_page.cpp text posix stream web)
+add_library(veldrano_platform STATIC ${platform_sources})
 target_include_directories(veldrano_platform PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(veldrano_platform PUBLIC veldrano_console veldrano_arithmetic)
 

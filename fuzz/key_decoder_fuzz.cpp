@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/key.hpp"
-#include "platform/key_decoder.hpp"
-#include "platform/stream_keyboard.hpp"
+#include "platform/stream/stream_keyboard.hpp"
+#include "platform/terminal/keys/key_decoder.hpp"
 
 namespace {
 

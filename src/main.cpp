@@ -15,13 +15,9 @@
 #include "calc/menus.hpp"
 #include "console/console.hpp"
 #include "flow/program.hpp"
-#ifdef __EMSCRIPTEN__
-#include "platform/web/page_platform.hpp"  // the page, or the plain stream under node
-#else
-#include "platform/open_platform.hpp"
-#endif
-#include "platform/standard_streams.hpp"
-#include "platform/write_all.hpp"
+#include "platform/platform.hpp"
+#include "platform/posix/standard_streams.hpp"
+#include "platform/posix/write_all.hpp"
 
 namespace {
 
@@ -72,9 +68,7 @@ int run_calculator_on_platform() {
                               platform.closing_wait);
     const int status = console.run(
         [](veldrano::Console& c) { veldrano::run_calculator(c, veldrano::menus::main); });
-#ifdef __EMSCRIPTEN__
     veldrano::platform::report_end(status);
-#endif
     return status;
 }
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/window_size_request.hpp"
+#include "platform/terminal/window_size_request.hpp"
 #include "support/program_runs.hpp"
 
 namespace veldrano {

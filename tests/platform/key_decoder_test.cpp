@@ -1,4 +1,4 @@
-#include "platform/key_decoder.hpp"
+#include "platform/terminal/keys/key_decoder.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/open_platform.hpp"
+#include "platform/platform.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/plain_display.hpp"
-#include "platform/stream_keyboard.hpp"
-#include "platform/terminal_display.hpp"
-#include "platform/terminal_keyboard.hpp"
+#include "platform/stream/stream_display.hpp"
+#include "platform/stream/stream_keyboard.hpp"
+#include "platform/terminal/keys/terminal_keyboard.hpp"
+#include "platform/terminal/screen/terminal_display.hpp"
 #include "support/pipe_capture.hpp"
 #include "support/pty.hpp"
 #include "support/pty_pair.hpp"
@@ -163,7 +163,7 @@ TEST_F(SelectTest, TypedKeysWithTheOutputToAPipe) {
     {
         CapturedStandardError error;
         Platform p = open_platform(terminal_, pipe_[1]);
-        EXPECT_NE(dynamic_cast<PlainDisplay*>(p.display.get()), nullptr);
+        EXPECT_NE(dynamic_cast<StreamDisplay*>(p.display.get()), nullptr);
         EXPECT_EQ(p.transcript, dynamic_cast<Transcript*>(p.display.get()));
         EXPECT_NE(dynamic_cast<TerminalKeyboard*>(p.keyboard.get()), nullptr);
         EXPECT_FALSE(p.closing_wait);
@@ -191,7 +191,7 @@ TEST_F(SelectTest, TerminalsThatCannotBeDrawnOnGetThePlainStreamAndALineWhy) {
         ScopedVariable term("TERM", c.term);
         CapturedStandardError error;
         Platform p = open_platform(pipe_[0], terminal_);
-        EXPECT_NE(dynamic_cast<PlainDisplay*>(p.display.get()), nullptr);
+        EXPECT_NE(dynamic_cast<StreamDisplay*>(p.display.get()), nullptr);
         EXPECT_EQ(p.transcript, dynamic_cast<Transcript*>(p.display.get()));
         std::string line = error.text();
         EXPECT_NE(line.find(c.why), std::string::npos) << line;
@@ -205,7 +205,7 @@ TEST_F(SelectTest, NeitherStreamATerminal) {
     ASSERT_EQ(pipe(out), 0);
     {
         Platform p = open_platform(pipe_[0], out[1]);
-        EXPECT_NE(dynamic_cast<PlainDisplay*>(p.display.get()), nullptr);
+        EXPECT_NE(dynamic_cast<StreamDisplay*>(p.display.get()), nullptr);
         EXPECT_EQ(p.transcript, dynamic_cast<Transcript*>(p.display.get()));
         EXPECT_NE(dynamic_cast<StreamKeyboard*>(p.keyboard.get()), nullptr);
         EXPECT_FALSE(p.closing_wait);

@@ -12,7 +12,7 @@
 #include "console/stops.hpp"
 #include "console/text_screen.hpp"
 #include "flow/screen_texts.hpp"
-#include "platform/terminal_display.hpp"
+#include "platform/terminal/screen/terminal_display.hpp"
 #include "support/emulated_terminal.hpp"
 #include "support/scripted_keyboard.hpp"
 

@@ -1,7 +1,7 @@
 // The sequence guard in front of libtermkey: what it holds back, and that it never holds more
 // than one short sequence, whatever comes (so every byte costs bounded work).
 
-#include "platform/sequence_guard.hpp"
+#include "platform/terminal/keys/sequence_guard.hpp"
 
 #include <gtest/gtest.h>
 

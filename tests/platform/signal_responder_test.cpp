@@ -1,4 +1,4 @@
-#include "platform/signal_responder.hpp"
+#include "platform/posix/signal_responder.hpp"
 
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -9,10 +9,10 @@
 
 #include <cstring>
 
-#include "platform/signal_handlers.hpp"
-#include "platform/signals.hpp"
-#include "platform/terminal_display.hpp"
-#include "platform/terminal_session.hpp"
+#include "platform/posix/signal_handlers.hpp"
+#include "platform/posix/signals.hpp"
+#include "platform/posix/terminal_session.hpp"
+#include "platform/terminal/screen/terminal_display.hpp"
 #include "support/emulated_terminal.hpp"
 #include "support/pty.hpp"
 #include "support/pty_pair.hpp"

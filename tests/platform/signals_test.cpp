@@ -1,4 +1,4 @@
-#include "platform/signals.hpp"
+#include "platform/posix/signals.hpp"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/signal_handlers.hpp"
+#include "platform/posix/signal_handlers.hpp"
 #include "support/pty.hpp"
 #include "support/pty_pair.hpp"
 #include "support/terminal_settings.hpp"

@@ -1,4 +1,4 @@
-#include "platform/size_notice.hpp"
+#include "platform/terminal/size_notice.hpp"
 
 #include <gtest/gtest.h>
 

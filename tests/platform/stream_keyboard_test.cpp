@@ -1,4 +1,4 @@
-#include "platform/stream_keyboard.hpp"
+#include "platform/stream/stream_keyboard.hpp"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/signal_handlers.hpp"
-#include "platform/signals.hpp"
+#include "platform/posix/signal_handlers.hpp"
+#include "platform/posix/signals.hpp"
 #include "support/key_text.hpp"
 
 namespace veldrano::platform {

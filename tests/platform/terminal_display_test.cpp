@@ -1,4 +1,4 @@
-#include "platform/terminal_display.hpp"
+#include "platform/terminal/screen/terminal_display.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.hpp"
-#include "platform/size_notice.hpp"
+#include "platform/terminal/size_notice.hpp"
+#include "platform/text/cp437.hpp"
 #include "support/emulated_terminal.hpp"
 #include "support/main_menu_picture.hpp"
 #include "support/picture_text.hpp"

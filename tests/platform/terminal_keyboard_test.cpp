@@ -1,4 +1,4 @@
-#include "platform/terminal_keyboard.hpp"
+#include "platform/terminal/keys/terminal_keyboard.hpp"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/signal_handlers.hpp"
-#include "platform/signals.hpp"
+#include "platform/posix/signal_handlers.hpp"
+#include "platform/posix/signals.hpp"
 #include "support/key_text.hpp"
 #include "support/pty.hpp"
 #include "support/pty_pair.hpp"

@@ -1,4 +1,4 @@
-#include "platform/terminal_session.hpp"
+#include "platform/posix/terminal_session.hpp"
 
 #include <gtest/gtest.h>
 #include <pty.h>

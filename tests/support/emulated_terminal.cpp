@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/cp437.hpp"
+#include "platform/text/cp437.hpp"
 
 namespace veldrano::testing {
 

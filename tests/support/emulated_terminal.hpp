@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/terminal_display.hpp"
+#include "platform/terminal/screen/terminal_display.hpp"
 
 struct VTerm;
 struct VTermScreen;

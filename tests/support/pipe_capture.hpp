@@ -3,7 +3,7 @@
 // without waiting; both ends are closed with the object.
 //
 //   test::PipeCapture capture;
-//   PlainDisplay display(capture.fd());
+//   StreamDisplay display(capture.fd());
 //   ...
 //   EXPECT_EQ(capture.take(), "Veldrano Program\r\n");
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/cp437.hpp"
+#include "platform/text/cp437.hpp"
 
 namespace veldrano::test {
 

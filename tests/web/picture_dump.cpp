@@ -20,8 +20,8 @@
 #include "calc/menus.hpp"
 #include "console/console.hpp"
 #include "flow/program.hpp"
-#include "platform/cp437.hpp"
-#include "platform/stream_keyboard.hpp"
+#include "platform/stream/stream_keyboard.hpp"
+#include "platform/text/cp437.hpp"
 #include "support/recording_display.hpp"
 #include "support/scripted_keyboard.hpp"
 

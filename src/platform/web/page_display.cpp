@@ -2,7 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
-#include "platform/cp437.hpp"
+#include "platform/text/cp437.hpp"
 
 namespace veldrano::platform {
 

@@ -1,6 +1,6 @@
 #include "platform/web/page_keys.hpp"
 
-#include "platform/typed_character.hpp"
+#include "platform/text/typed_character.hpp"
 
 namespace veldrano::platform {
 

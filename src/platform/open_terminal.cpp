@@ -1,0 +1,163 @@
+// open_platform for the terminal build: the full-screen terminal where standard output is one
+// that can be drawn on, the plain stream otherwise; the keys typed or the bytes of a stream.
+
+#include "platform/platform.hpp"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/posix/signal_handlers.hpp"
+#include "platform/posix/signal_responder.hpp"
+#include "platform/posix/terminal_session.hpp"
+#include "platform/posix/write_all.hpp"
+#include "platform/stream/stream_display.hpp"
+#include "platform/stream/stream_keyboard.hpp"
+#include "platform/terminal/keys/terminal_keyboard.hpp"
+#include "platform/terminal/screen/terminal_display.hpp"
+#include "platform/terminal/screen/terminfo.hpp"
+#include "platform/terminal/window_size_request.hpp"
+
+namespace veldrano::platform {
+
+Platform::Platform() = default;
+Platform::Platform(Platform&&) noexcept = default;
+Platform& Platform::operator=(Platform&&) noexcept = default;
+Platform::~Platform() = default;
+
+namespace {
+
+// Whether a locale name says UTF-8 ("en_US.UTF-8", "C.utf8").
+bool names_utf8(const char* name) {
+    std::string lower;
+    for (const char* p = name; *p != '\0'; ++p)
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) encodes characters as UTF-8. A locale
+// that is named but not installed is judged by its name. The program's own locale is left as
+// it was.
+bool locale_is_utf8() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    std::string saved = current != nullptr ? current : "C";
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    } else {
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* value = std::getenv(variable);
+            if (value != nullptr && *value != '\0') {
+                utf8 = names_utf8(value);
+                break;
+            }
+        }
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return utf8;
+}
+
+// How long a terminal that starts too small has to answer the size request.
+constexpr int size_answer_ms = 200;
+
+void say_why_plain(const std::string& why) {
+    std::string line = "veldrano: " + why + "; the screen is written as plain lines instead\n";
+    [[maybe_unused]] ssize_t n = write(2, line.data(), line.size());
+}
+
+}  // namespace
+
+Platform open_platform(int input_fd, int output_fd) {
+    install_signal_handlers();
+    Platform platform;
+    bool input_is_terminal = isatty(input_fd) == 1;
+    bool output_is_terminal = isatty(output_fd) == 1;
+    const char* term_variable = std::getenv("TERM");
+    std::string term = term_variable != nullptr ? term_variable : "";
+
+    // Only a terminal's glyphs and keys depend on the locale: the plain stream does not read it.
+    bool utf8 = (input_is_terminal || output_is_terminal) && locale_is_utf8();
+    TerminalDisplay* terminal_display = nullptr;
+    std::string reset_bytes;
+    if (output_is_terminal) {
+        std::string why;
+        if (auto entry = load_terminfo(term, output_fd, why)) {
+            auto display = std::make_unique<TerminalDisplay>(
+                std::move(*entry), std::make_unique<FdTerminalOutput>(output_fd), utf8);
+            terminal_display = display.get();
+            reset_bytes = display->reset_sequence();
+            platform.display = std::move(display);
+        } else {
+            say_why_plain(why);
+        }
+    }
+    // The plain stream on a terminal with the keys typed there: the edited line is echoed, as
+    // nothing else shows what is typed.
+    if (!platform.display) {
+        auto plain =
+            std::make_unique<StreamDisplay>(output_fd, input_is_terminal && output_is_terminal);
+        platform.transcript = plain.get();
+        platform.display = std::move(plain);
+    }
+
+    int reset_fd = terminal_display != nullptr ? output_fd : -1;
+    if (input_is_terminal) {
+        platform.session = std::make_unique<TerminalSession>(input_fd, TerminalSession::Mode::raw,
+                                                             reset_fd, reset_bytes);
+    } else if (terminal_display != nullptr) {
+        platform.session = std::make_unique<TerminalSession>(
+            output_fd, TerminalSession::Mode::no_echo, reset_fd, reset_bytes);
+    }
+
+    // A terminal that starts too small for the screen is asked to grow (and given its size back
+    // at the end) where its answer shows that it knows the request.
+    std::string typed_early;
+    if (input_is_terminal && terminal_display != nullptr && !terminal_display->fits()) {
+        if (auto size = ask_text_area_size(input_fd, output_fd, size_answer_ms, typed_early)) {
+            write_all(output_fd, window_size_request(std::max(size->rows, screen_rows),
+                                                     std::max(size->columns, screen_columns)));
+            platform.session->add_reset_bytes(window_size_request(size->rows, size->columns));
+        }
+    }
+
+    std::function<void()> redraw;
+    if (terminal_display != nullptr) redraw = [terminal_display] { terminal_display->redraw(); };
+    SignalResponder respond(platform.session.get(), redraw);
+    // Keys wait while the terminal is too small for the screen.
+    std::function<bool()> hold;
+    if (terminal_display != nullptr)
+        hold = [terminal_display] { return !terminal_display->fits(); };
+    // The terminal's output waits until the program waits for input: one write for all that one
+    // read of input made it show.
+    auto flush = [terminal_display] {
+        if (terminal_display != nullptr) terminal_display->flush();
+    };
+    if (terminal_display != nullptr) terminal_display->hold_output();
+    if (input_is_terminal) {
+        auto keyboard = std::make_unique<TerminalKeyboard>(input_fd, term, utf8);
+        keyboard->push_typed(typed_early);
+        keyboard->set_wake_handler(respond);
+        keyboard->set_hold(hold);
+        keyboard->set_idle_handler(flush);
+        platform.keyboard = std::move(keyboard);
+    } else {
+        auto keyboard = std::make_unique<StreamKeyboard>(input_fd);
+        keyboard->set_wake_handler(respond);
+        keyboard->set_hold(hold);
+        keyboard->set_idle_handler(flush);
+        platform.keyboard = std::move(keyboard);
+    }
+    platform.closing_wait = input_is_terminal && output_is_terminal;
+    return platform;
+}
+
+void report_end(int) {}
+
+}  // namespace veldrano::platform

@@ -1,0 +1,368 @@
+#include "platform/terminal/keys/key_decoder.hpp"
+
+#include <termkey.h>
+
+#include <array>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/terminal/keys/sequence_guard.hpp"
+#include "platform/text/cp437.hpp"
+
+namespace veldrano::platform {
+
+namespace {
+
+FunctionKeyNumbering numbering_of(std::string_view term) {
+    if (term.starts_with("rxvt") || term.starts_with("linux")) return FunctionKeyNumbering::vt220;
+    return FunctionKeyNumbering::xterm;
+}
+
+uint8_t our_modifiers(int termkey_modifiers) {
+    uint8_t m = 0;
+    if (termkey_modifiers & TERMKEY_KEYMOD_SHIFT) m |= modifier::shift;
+    if (termkey_modifiers & TERMKEY_KEYMOD_CTRL) m |= modifier::ctrl;
+    if (termkey_modifiers & TERMKEY_KEYMOD_ALT) m |= modifier::alt;
+    return m;
+}
+
+KeyName function_key(int number) {  // 1-12
+    return static_cast<KeyName>(static_cast<int>(KeyName::f1) + number - 1);
+}
+
+// Function key number n as F1-F12 with modifiers.
+Key numbered_function_key(FunctionKeyNumbering numbering, int n, uint8_t modifiers) {
+    if (n >= 1 && n <= 12) return Key::named(function_key(n), modifiers);
+    if (numbering == FunctionKeyNumbering::xterm) {
+        static constexpr std::array<uint8_t, 5> groups = {
+            modifier::shift,
+            modifier::ctrl,
+            modifier::ctrl | modifier::shift,
+            modifier::alt,
+            modifier::alt | modifier::shift,
+        };
+        const int group = (n - 13) / 12;
+        if (n >= 13 && group < static_cast<int>(groups.size())) {
+            return Key::named(function_key((n - 13) % 12 + 1), modifiers | groups[group]);
+        }
+        return Key::other();
+    }
+    if (n >= 13 && n <= 22) return Key::named(function_key(n - 10), modifiers | modifier::shift);
+    if (n >= 23 && n <= 34) return Key::named(function_key(n - 22), modifiers | modifier::ctrl);
+    if (n >= 35 && n <= 44) {
+        return Key::named(function_key(n - 32), modifiers | modifier::ctrl | modifier::shift);
+    }
+    return Key::other();
+}
+
+std::optional<KeyName> named_keysym(TermKeySym sym) {
+    switch (sym) {
+        case TERMKEY_SYM_BACKSPACE:
+        case TERMKEY_SYM_DEL:  // 0x7F where it is not taken as Backspace already
+            return KeyName::backspace;
+        case TERMKEY_SYM_TAB:
+            return KeyName::tab;
+        case TERMKEY_SYM_ENTER:
+            return KeyName::enter;
+        case TERMKEY_SYM_ESCAPE:
+            return KeyName::escape;
+        case TERMKEY_SYM_UP:
+            return KeyName::up;
+        case TERMKEY_SYM_DOWN:
+            return KeyName::down;
+        case TERMKEY_SYM_LEFT:
+            return KeyName::left;
+        case TERMKEY_SYM_RIGHT:
+            return KeyName::right;
+        case TERMKEY_SYM_HOME:
+        case TERMKEY_SYM_FIND:  // ESC [1~ on xterm and rxvt: the key above Ins/Del, Home
+            return KeyName::home;
+        case TERMKEY_SYM_END:
+        case TERMKEY_SYM_SELECT:  // ESC [4~: End
+            return KeyName::end;
+        case TERMKEY_SYM_INSERT:
+            return KeyName::insert;
+        case TERMKEY_SYM_DELETE:
+            return KeyName::del;
+        case TERMKEY_SYM_PAGEUP:
+            return KeyName::page_up;
+        case TERMKEY_SYM_PAGEDOWN:
+            return KeyName::page_down;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The keys of the VT220 numbering, ESC [ n ~ (rxvt also ends them with $, ^ and @).
+struct NumberedKey {
+    int number;
+    KeyName name;
+    uint8_t modifiers;  // rxvt and the Linux console send Shift+F3-F10 as numbers of their own
+};
+constexpr std::array<NumberedKey, 28> numbered_keys = {{
+    {1, KeyName::home, 0},
+    {2, KeyName::insert, 0},
+    {3, KeyName::del, 0},
+    {4, KeyName::end, 0},
+    {5, KeyName::page_up, 0},
+    {6, KeyName::page_down, 0},
+    {7, KeyName::home, 0},
+    {8, KeyName::end, 0},
+    {11, KeyName::f1, 0},
+    {12, KeyName::f2, 0},
+    {13, KeyName::f3, 0},
+    {14, KeyName::f4, 0},
+    {15, KeyName::f5, 0},
+    {17, KeyName::f6, 0},
+    {18, KeyName::f7, 0},
+    {19, KeyName::f8, 0},
+    {20, KeyName::f9, 0},
+    {21, KeyName::f10, 0},
+    {23, KeyName::f11, 0},
+    {24, KeyName::f12, 0},
+    {25, KeyName::f3, modifier::shift},
+    {26, KeyName::f4, modifier::shift},
+    {28, KeyName::f5, modifier::shift},
+    {29, KeyName::f6, modifier::shift},
+    {31, KeyName::f7, modifier::shift},
+    {32, KeyName::f8, modifier::shift},
+    {33, KeyName::f9, modifier::shift},
+    {34, KeyName::f10, modifier::shift},
+}};
+
+// xterm's modifier parameter (ESC [ n ; m ~): m - 1 is a bit set of Shift 1, Alt 2, Ctrl 4.
+uint8_t xterm_modifiers(long parameter) {
+    if (parameter < 2 || parameter > 16) return 0;
+    const long bits = parameter - 1;
+    uint8_t m = 0;
+    if (bits & 1) m |= modifier::shift;
+    if (bits & 2) m |= modifier::alt;
+    if (bits & 4) m |= modifier::ctrl;
+    return m;
+}
+
+// A CSI sequence that libtermkey does not know.
+Key unknown_csi(TermKey* termkey, const TermKeyKey& key) {
+    std::array<long, 16> args{};
+    size_t count = args.size();
+    unsigned long command = 0;
+    if (termkey_interpret_csi(termkey, &key, args.data(), &count, &command) != TERMKEY_RES_KEY) {
+        return Key::other();
+    }
+    const uint8_t modifiers = our_modifiers(key.modifiers);
+    const bool has_number = count >= 1 && args[0] >= 0;
+    // rxvt's Shift+arrows: ESC [a, ESC [b, ESC [c, ESC [d.
+    if (!has_number && command >= 'a' && command <= 'd') {
+        static constexpr std::array<KeyName, 4> arrows = {KeyName::up, KeyName::down,
+                                                          KeyName::right, KeyName::left};
+        return Key::named(arrows[command - 'a'], modifiers | modifier::shift);
+    }
+    uint8_t final_modifiers = 0;
+    switch (command) {
+        case '~':
+            if (count >= 2) final_modifiers = xterm_modifiers(args[1]);
+            break;
+        case '$':
+            final_modifiers = modifier::shift;
+            break;
+        case '^':
+            final_modifiers = modifier::ctrl;
+            break;
+        case '@':
+            final_modifiers = modifier::ctrl | modifier::shift;
+            break;
+        default:
+            return Key::other();
+    }
+    if (!has_number) return Key::other();
+    for (const NumberedKey& k : numbered_keys) {
+        if (k.number == args[0]) {
+            return Key::named(k.name, modifiers | final_modifiers | k.modifiers);
+        }
+    }
+    return Key::other();
+}
+
+Key unicode_key(long code_point, int termkey_modifiers, bool utf8) {
+    const bool ctrl = (termkey_modifiers & TERMKEY_KEYMOD_CTRL) != 0;
+    const bool alt = (termkey_modifiers & TERMKEY_KEYMOD_ALT) != 0;
+    if (ctrl && alt) return Key::other();
+    if (ctrl) {
+        // libtermkey reports the control codes 1-26 as Ctrl with a lower-case letter.
+        if (code_point == 'h' || code_point == 'H') return Key::named(KeyName::backspace);
+        if ((code_point >= 'a' && code_point <= 'z') || (code_point >= 'A' && code_point <= 'Z')) {
+            return Key::character(static_cast<uint8_t>(code_point & 0x1F));
+        }
+        switch (code_point) {
+            case ' ':  // NUL: Ctrl+Space, Ctrl+@, Ctrl+2
+            case '@':
+            case '2':
+                return Key::character(0);
+            case '[':
+            case '\\':
+            case ']':
+            case '^':
+            case '_':
+                return Key::character(static_cast<uint8_t>(code_point & 0x1F));
+            default:
+                return Key::other();
+        }
+    }
+    if (alt) {
+        if (code_point > ' ' && code_point < 0x7F) {
+            return Key::alt_character(static_cast<uint8_t>(code_point));
+        }
+        return Key::other();
+    }
+    if (code_point < 0 || (!utf8 && code_point >= 0x80)) return Key::other();
+    return typed_character(static_cast<char32_t>(code_point));
+}
+
+// libtermkey leaves fields unset for some sequences it half knows: its enumerations are read as
+// the integers they are, so that a stray value is only an unknown key.
+template <typename Enumeration>
+int as_int(const Enumeration& value) {
+    static_assert(sizeof(Enumeration) == sizeof(int));
+    int i = 0;
+    std::memcpy(&i, &value, sizeof i);
+    return i;
+}
+
+Key translate(TermKey* termkey, const TermKeyKey& key, FunctionKeyNumbering numbering, bool utf8) {
+    const uint8_t modifiers = our_modifiers(key.modifiers);
+    switch (as_int(key.type)) {
+        case TERMKEY_TYPE_UNICODE:
+            return unicode_key(key.code.codepoint, key.modifiers, utf8);
+        case TERMKEY_TYPE_KEYSYM: {
+            const int sym = as_int(key.code.sym);
+            if (sym < 0 || sym >= TERMKEY_N_SYMS) return Key::other();
+            const std::optional<KeyName> name = named_keysym(static_cast<TermKeySym>(sym));
+            if (!name) return Key::other();
+            if (*name == KeyName::enter && modifiers == modifier::ctrl) {
+                return Key::character(10);  // Ctrl+Enter is Ctrl+J, the line feed
+            }
+            return Key::named(*name, modifiers);
+        }
+        case TERMKEY_TYPE_FUNCTION:
+            return numbered_function_key(numbering, key.code.number, modifiers);
+        case TERMKEY_TYPE_UNKNOWN_CSI:
+            return unknown_csi(termkey, key);
+        default:  // mouse, position and mode reports, strings
+            return Key::other();
+    }
+}
+
+// Adjusts the terminfo strings libtermkey loads. A key capability that is one control byte
+// (the Linux console's suspend key, ^Z) would hide that Ctrl key, so it is dropped; Backspace
+// keeps its ^? or ^H.
+const char* adjust_terminfo(const char* name, const char* value, void*) {
+    if (value != nullptr && value[0] != '\0' && value[1] == '\0' &&
+        static_cast<unsigned char>(value[0]) < 0x20 && std::string_view(name) != "key_backspace") {
+        return nullptr;
+    }
+    return value;
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(const std::string& term, bool utf8)
+    : numbering_(numbering_of(term)), utf8_(utf8), guard_(utf8) {
+    const int flags = (utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW) | TERMKEY_FLAG_CONVERTKP |
+                      TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_NOSTART;
+    termkey_ = termkey_new_abstract(term.c_str(), flags);
+    if (termkey_ == nullptr) throw std::bad_alloc();
+    // The terminfo entry is loaded by termkey_start, through the hook.
+    termkey_hook_terminfo_getstr(termkey_, adjust_terminfo, nullptr);
+    if (!termkey_start(termkey_)) {
+        termkey_destroy(termkey_);
+        throw std::runtime_error("the key decoder could not be started");
+    }
+    termkey_set_canonflags(termkey_, termkey_get_canonflags(termkey_) | TERMKEY_CANON_DELBS);
+}
+
+KeyDecoder::~KeyDecoder() {
+    termkey_destroy(termkey_);
+}
+
+void KeyDecoder::push(std::string_view bytes) {
+    guard_.push(bytes);
+    feed(false);
+}
+
+void KeyDecoder::feed(bool release) {
+    if (ready_start_ > 0 && ready_start_ * 2 >= ready_.size()) {
+        ready_.erase(0, ready_start_);
+        ready_start_ = 0;
+    }
+    guard_.take(ready_, release);
+    while (ready_start_ < ready_.size()) {
+        const size_t n = termkey_push_bytes(termkey_, ready_.data() + ready_start_,
+                                            ready_.size() - ready_start_);
+        if (n == 0 || n == static_cast<size_t>(-1)) break;  // its buffer is full
+        ready_start_ += n;
+    }
+    if (ready_start_ == ready_.size()) {
+        ready_.clear();
+        ready_start_ = 0;
+    }
+}
+
+std::optional<Key> KeyDecoder::next() {
+    return take(false);
+}
+
+std::optional<Key> KeyDecoder::next_forced() {
+    return take(true);
+}
+
+std::optional<Key> KeyDecoder::take(bool force) {
+    for (;;) {
+        feed(false);
+        TermKeyKey key{};
+        TermKeyResult result = termkey_getkey(termkey_, &key);
+        if (result == TERMKEY_RES_AGAIN || (result == TERMKEY_RES_NONE && guard_.holding())) {
+            // A sequence that fills the whole buffer can never complete: take it apart.
+            const bool stuck = result == TERMKEY_RES_AGAIN && ready_start_ < ready_.size() &&
+                               termkey_get_buffer_remaining(termkey_) == 0;
+            if (!force && !stuck) {
+                partial_ = true;
+                return std::nullopt;
+            }
+            if (result == TERMKEY_RES_NONE) {
+                feed(true);  // the held sequence, as it stands
+                continue;
+            }
+            result = termkey_getkey_force(termkey_, &key);
+        }
+        if (result != TERMKEY_RES_KEY) {
+            partial_ = false;
+            if (ready_start_ < ready_.size()) continue;  // feed() makes room now
+            return std::nullopt;
+        }
+        partial_ = false;
+        return translate(termkey_, key, numbering_, utf8_);
+    }
+}
+
+bool KeyDecoder::empty() const {
+    return !guard_.holding() && ready_start_ == ready_.size() &&
+           termkey_get_buffer_remaining(termkey_) == termkey_get_buffer_size(termkey_);
+}
+
+int KeyDecoder::escape_wait_ms() const {
+    return termkey_get_waittime(termkey_);
+}
+
+void KeyDecoder::clear() {
+    guard_.clear();
+    ready_.clear();
+    ready_start_ = 0;
+    TermKeyKey key{};
+    while (termkey_getkey_force(termkey_, &key) == TERMKEY_RES_KEY) {
+    }
+    partial_ = false;
+}
+
+}  // namespace veldrano::platform

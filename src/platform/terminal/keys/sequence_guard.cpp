@@ -1,0 +1,163 @@
+#include "platform/terminal/keys/sequence_guard.hpp"
+
+#include <cstdint>
+
+namespace veldrano::platform {
+
+namespace {
+
+constexpr char esc = 0x1B;
+constexpr size_t most_parameters = 8;
+constexpr size_t most_digits = 5;
+
+// The bytes libtermkey takes for a UTF-8 character that starts with b (0xC0 or above).
+size_t utf8_continuations(uint8_t b) {
+    if (b < 0xE0) return 1;
+    if (b < 0xF0) return 2;
+    if (b < 0xF8) return 3;
+    if (b < 0xFC) return 4;
+    if (b < 0xFE) return 5;
+    return 0;
+}
+
+}  // namespace
+
+bool SequenceGuard::character(std::string_view s, size_t& length) {
+    const size_t size = 1 + utf8_continuations(static_cast<uint8_t>(s[0]));
+    for (size_t j = 1; j < size; ++j) {
+        if (j == s.size()) return false;
+        const auto c = static_cast<uint8_t>(s[j]);
+        if (c < 0x80 || c > 0xBF) {  // broken off: libtermkey takes the bytes so far as one key
+            length = j;
+            return true;
+        }
+    }
+    length = size;
+    return true;
+}
+
+bool SequenceGuard::escape(std::string_view s, std::string& out, size_t& length) const {
+    size_t i = 0;
+    while (i < s.size() && i <= most_escapes && s[i] == esc)
+        ++i;
+    if (i > most_escapes) {
+        // libtermkey reads a run of ESC bytes, however long, as one key: Alt with what the last
+        // two begin. The first goes, so that the run is never held whole.
+        length = 1;
+        return true;
+    }
+    if (i == s.size()) return false;  // Esc alone, or the start of a sequence
+    const std::string_view prefix = s.substr(0, i);
+    if (s[i] == 'O') {  // SS3
+        if (i + 1 == s.size()) return false;
+        const char c = s[i + 1];
+        if (c >= 'a' && c <= 'd') {  // rxvt's Ctrl+arrows; Ctrl+Alt with a second ESC
+            out.append(prefix.substr(1));
+            out.append(i > 1 ? "\x1B[1;7" : "\x1B[1;5");
+            out += static_cast<char>(c - 'a' + 'A');
+            length = i + 2;
+            return true;
+        }
+    }
+    if (s[i] != '[') {
+        out.append(prefix);  // what follows is vetted as a key of its own
+        length = i;
+        return true;
+    }
+    size_t parameters = 1;
+    size_t digits = 0;
+    bool first_empty = true;  // the first parameter has no digit
+    bool plain = true;        // digits and ';' only
+    bool intermediate = false;
+    for (size_t j = i + 1; j < s.size(); ++j) {
+        const auto c = static_cast<uint8_t>(s[j]);
+        if (j - i > longest_csi) {
+            out.append(unknown);
+            length = j;
+            return true;
+        }
+        if (c >= 0x40 && c <= 0x7E) {  // the final byte
+            length = j + 1;
+            // libtermkey reads a code point of -1 from ESC [ ; u, and crashes.
+            if (!plain || intermediate || c == 'M' || c == 'm' || (c == 'u' && first_empty)) {
+                out.append(unknown);
+            } else {
+                out.append(s.substr(0, length));
+            }
+            return true;
+        }
+        if (c >= 0x30 && c <= 0x3F) {  // a parameter byte
+            if (c == ';') {
+                ++parameters;
+                digits = 0;
+            } else if (c <= '9') {
+                ++digits;
+                if (parameters == 1) first_empty = false;
+            } else {
+                plain = false;  // ':' and the private markers < = > ?
+            }
+            if (intermediate || parameters > most_parameters || digits > most_digits) {
+                plain = false;
+            }
+            continue;
+        }
+        if (c >= 0x20 && c <= 0x2F) {  // an intermediate byte
+            const std::string_view number = s.substr(i + 1, j - i - 1);
+            if (c == '$' && plain && !intermediate && !number.empty() &&
+                number.find(';') == std::string_view::npos) {
+                out.append(prefix);
+                out.append("[");
+                out.append(number);
+                out.append(";2~");
+                length = j + 1;
+                return true;
+            }
+            intermediate = true;
+            continue;
+        }
+        // A byte that cannot be part of a CSI sequence breaks it off; it is a key of its own.
+        out.append(unknown);
+        length = j;
+        return true;
+    }
+    return false;
+}
+
+void SequenceGuard::take(std::string& out, bool release) {
+    while (start_ < raw_.size()) {
+        const std::string_view rest = std::string_view(raw_).substr(start_);
+        const auto b = static_cast<uint8_t>(rest[0]);
+        size_t length = 0;
+        bool complete = true;
+        if (b == static_cast<uint8_t>(esc)) {
+            complete = escape(rest, out, length);
+        } else if (utf8_ && b >= 0xC0) {
+            complete = character(rest, length);
+            if (complete) out.append(rest.substr(0, length));
+        } else if (b >= 0x80 && b <= 0x9F) {
+            out.append(unknown);  // C1 control: libtermkey would begin a sequence with it
+            length = 1;
+        } else {
+            out += static_cast<char>(b);
+            length = 1;
+        }
+        if (!complete) {
+            if (!release) break;
+            // Taken as it stands: Esc, Alt+[ and the rest, or the start of a character.
+            out.append(rest);
+            start_ = raw_.size();
+            break;
+        }
+        start_ += length;
+    }
+    // What is left is at most one held sequence, a few bytes long.
+    raw_.erase(0, start_);
+    start_ = 0;
+}
+
+void SequenceGuard::clear() {
+    raw_.clear();
+    start_ = 0;
+}
+
+}  // namespace veldrano::platform

@@ -1,0 +1,113 @@
+#pragma once
+// The full-screen display on a terminal: draws the Picture at the terminal's top-left corner
+// through the sequences of its terminfo entry, writing only the cells that look different from
+// what the terminal already shows (see FrameWriter), and each frame with one write. While its
+// output is held, frames and bells wait in memory and go out together at the next flush(): the
+// program flushes whenever it waits for input, so that all it shows for one read of input
+// goes out in one write, and only the last of several frames is drawn.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/devices.hpp"
+#include "platform/terminal/screen/frame_writer.hpp"
+#include "platform/terminal/screen/terminfo.hpp"
+
+namespace veldrano::platform {
+
+struct TerminalSize {
+    int rows = 0;
+    int columns = 0;
+};
+
+// Where the bytes go and how large the terminal is.
+class TerminalOutput {
+  public:
+    virtual ~TerminalOutput() = default;
+    virtual void write(std::string_view bytes) = 0;
+    // The terminal's size now; none when it cannot be told (then the screen is assumed to fit).
+    virtual std::optional<TerminalSize> size() = 0;
+};
+
+// A terminal on a file descriptor (write(2) and TIOCGWINSZ).
+class FdTerminalOutput : public TerminalOutput {
+  public:
+    explicit FdTerminalOutput(int fd) : fd_(fd) {}
+    void write(std::string_view bytes) override;
+    std::optional<TerminalSize> size() override;
+
+  private:
+    int fd_;
+};
+
+class TerminalDisplay : public Display {
+  public:
+    // utf8: the glyphs go out as UTF-8; otherwise as their closest ASCII characters.
+    TerminalDisplay(TerminfoEntry entry, TerminalOutput& output, bool utf8);
+    // The same, owning its output.
+    TerminalDisplay(TerminfoEntry entry, std::unique_ptr<TerminalOutput> output, bool utf8);
+    // Leaves the cursor at the start of a fresh line for the shell.
+    ~TerminalDisplay() override;
+    TerminalDisplay(const TerminalDisplay&) = delete;
+    TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+    void show(const Picture& picture) override;
+    void bell() override;
+
+    // Forgets what the terminal shows, looks at its size again and draws everything anew (after
+    // a resize, after the process was stopped). While the terminal is smaller than the screen,
+    // a one-line notice stands instead.
+    void redraw();
+
+    // Whether the screen can be shown: the terminal is at least 80 × 25 (or its size is unknown).
+    // While it cannot, the notice stands instead.
+    bool fits() const;
+
+    // The bytes that give the terminal back to the shell: attributes reset, cursor in its usual
+    // shape and shown. Written at the end, and by the signal handlers.
+    std::string reset_sequence() const;
+
+    // From now on output waits for flush() (or the display's end).
+    void hold_output() { held_ = true; }
+    // Draws the frame shown last, if it is not drawn yet, and writes what waits, in one write.
+    void flush();
+
+    // Bytes of the last frame drawn (for measuring the renderer).
+    size_t last_frame_bytes() const { return last_frame_bytes_; }
+
+  private:
+    std::string fresh_line_sequence();
+    void draw_pending();
+    void draw(bool everything);
+    void draw_notice();
+    void append_move(std::string& out, int row, int column);
+    void append_cursor(std::string& out);
+    void send(const std::string& bytes);
+
+    TerminfoEntry entry_;
+    std::unique_ptr<TerminalOutput> owned_output_;
+    TerminalOutput& output_;
+    bool utf8_;
+    FrameWriter writer_;
+    bool held_ = false;
+    bool frame_pending_ = false;  // held: show() was called since the last frame was drawn
+    std::string waiting_;         // held: the bytes not written yet
+    bool shape_by_visibility_;    // the cursor's shape is chosen by cnorm/cvvis (no Ss)
+
+    Picture wanted_{};
+    bool have_wanted_ = false;
+    Picture shown_{};
+    bool shown_valid_ = false;  // shown_ is what the terminal shows
+    bool notice_shown_ = false;
+    std::optional<TerminalSize> size_;
+    Pen pen_;
+    std::optional<Position> position_;
+    std::optional<bool> cursor_visible_;
+    std::optional<CursorShape> cursor_shape_;
+    size_t last_frame_bytes_ = 0;
+};
+
+}  // namespace veldrano::platform

@@ -1,0 +1,202 @@
+#include "platform/terminal/screen/terminfo.hpp"
+
+#include <cctype>
+#include <utility>
+
+#include "console/picture.hpp"
+
+// term.h defines a macro for every capability name; it comes last and alone.
+#include <term.h>
+
+namespace veldrano::platform {
+
+ParameterizedSequence::ParameterizedSequence(std::string format, int values)
+    : format_(std::move(format)), columns_(values) {}
+
+ParameterizedSequence ParameterizedSequence::grid(std::string format, int row_count,
+                                                  int column_count) {
+    ParameterizedSequence s(std::move(format), column_count);
+    if (s.present())
+        s.cache_.resize(static_cast<size_t>(row_count) * static_cast<size_t>(column_count));
+    return s;
+}
+
+// The character passed is a letter: a tail that depended on it was refused when loading.
+ParameterizedSequence ParameterizedSequence::repeat_tail(std::string format, int values) {
+    ParameterizedSequence s(std::move(format), values);
+    s.fixed_first_ = 'A';
+    return s;
+}
+
+const std::string& ParameterizedSequence::operator()(int value) const {
+    if (fixed_first_ >= 0) return expanded(static_cast<size_t>(value), fixed_first_, value, 2);
+    return expanded(static_cast<size_t>(value), value, 0, 1);
+}
+
+const std::string& ParameterizedSequence::operator()(int row, int column) const {
+    return expanded(
+        static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column), row,
+        column, 2);
+}
+
+namespace {
+std::string without_padding(const char* sequence);
+}  // namespace
+
+std::string ParameterizedSequence::once(int first, int second) const {
+    if (format_.empty()) return {};
+    const char* s = tiparm(format_.c_str(), first, second);
+    return s != nullptr ? without_padding(s) : std::string{};
+}
+
+const std::string& ParameterizedSequence::expanded(size_t index, int first, int second,
+                                                   int parameters) const {
+    static const std::string none;
+    if (format_.empty()) return none;
+    if (cache_.size() <= index) cache_.resize(index + 1);
+    if (done_.size() <= index) done_.resize(cache_.size());
+    if (!done_[index]) {
+        const char* s = parameters == 2 ? tiparm(format_.c_str(), first, second)
+                                        : tiparm(format_.c_str(), first);
+        std::string out = s != nullptr ? without_padding(s) : std::string{};
+        if (fixed_first_ >= 0 && !out.empty()) out.erase(0, 1);
+        cache_[index] = std::move(out);
+        done_[index] = true;
+    }
+    return cache_[index];
+}
+
+namespace {
+
+// A sequence as the terminal gets it: the padding ("$<5>", "$<50*/>") left out, since the
+// terminal is never slower than its line.
+std::string without_padding(const char* sequence) {
+    std::string out;
+    for (const char* p = sequence; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = p + 2;
+            while (*end != '\0' && (std::isdigit(static_cast<unsigned char>(*end)) || *end == '.' ||
+                                    *end == '*' || *end == '/'))
+                ++end;
+            if (*end == '>') {
+                p = end;
+                continue;
+            }
+        }
+        out.push_back(*p);
+    }
+    return out;
+}
+
+const char* capability(const char* name) {
+    char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return nullptr;
+    return s;
+}
+
+std::string plain(const char* name) {
+    const char* s = capability(name);
+    return s != nullptr ? without_padding(s) : std::string{};
+}
+
+std::string format(const char* name) {
+    const char* s = capability(name);
+    return s != nullptr ? s : "";
+}
+
+template <typename... Args>
+std::string with_parameters(const char* name, Args... args) {
+    const char* s = capability(name);
+    if (s == nullptr) return {};
+    return without_padding(tiparm(s, args...));
+}
+
+// The repeat capability, where it writes its character first and then something that does not
+// depend on the character: only then can a glyph of several UTF-8 bytes stand before the tail.
+std::string repeat_format() {
+    std::string rep = format("rep");
+    if (rep.empty()) return rep;
+    std::string a = without_padding(tiparm(rep.c_str(), 'A', 5));
+    std::string b = without_padding(tiparm(rep.c_str(), 'B', 5));
+    if (a.empty() || b.empty() || a[0] != 'A' || b[0] != 'B' || a.substr(1) != b.substr(1))
+        return {};
+    return rep;
+}
+
+void read_entry(TerminfoEntry& e) {
+    int colors = tigetnum("colors");
+    e.colors = colors > 0 ? colors : 0;
+    e.wraps_at_once = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    e.back_colour_erase = tigetflag("bce") > 0;
+    e.cup = ParameterizedSequence::grid(format("cup"), screen_rows, screen_columns);
+    e.hpa = ParameterizedSequence(format("hpa"), screen_columns);
+    e.cuf = ParameterizedSequence(format("cuf"), screen_columns);
+    e.cub = ParameterizedSequence(format("cub"), screen_columns);
+    e.cuu = ParameterizedSequence(format("cuu"), screen_rows);
+    e.cud = ParameterizedSequence(format("cud"), screen_rows);
+    e.vpa = ParameterizedSequence(format("vpa"), screen_rows);
+    e.home = plain("home");
+    e.ech = ParameterizedSequence(format("ech"), screen_columns + 1);
+    e.rep_tail = ParameterizedSequence::repeat_tail(repeat_format(), screen_columns + 1);
+    e.dl = ParameterizedSequence(format("dl"), screen_rows);
+    e.il = ParameterizedSequence(format("il"), screen_rows);
+    e.csr = ParameterizedSequence(format("csr"), 0);
+    e.ind = plain("ind");
+    e.ri = plain("ri");
+    e.dl1 = plain("dl1");
+    e.il1 = plain("il1");
+    e.cr = plain("cr");
+    e.cub1 = plain("cub1");
+    e.cud1 = plain("cud1");
+    e.el = plain("el");
+    e.ed = plain("ed");
+    e.sgr0 = plain("sgr0");
+    e.bold = plain("bold");
+    e.blink = plain("blink");
+    int settable = e.colors >= 16 ? 16 : e.colors >= 8 ? 8 : 0;
+    for (int c = 0; c < settable; ++c)
+        e.setaf[c] = with_parameters("setaf", c);
+    for (int c = 0; c < 8 && c < settable; ++c)
+        e.setab[c] = with_parameters("setab", c);
+    e.civis = plain("civis");
+    e.cnorm = plain("cnorm");
+    e.cvvis = plain("cvvis");
+    e.ss_underline = with_parameters("Ss", 4);
+    e.ss_block = with_parameters("Ss", 2);
+    e.ss_default = with_parameters("Ss", 0);
+    e.se = plain("Se");
+    e.bel = plain("bel");
+    e.clear = plain("clear");
+}
+
+}  // namespace
+
+std::optional<TerminfoEntry> load_terminfo(const std::string& term, int fd, std::string& why) {
+    if (term.empty()) {
+        why = "TERM is not set";
+        return std::nullopt;
+    }
+    TERMINAL* previous = cur_term;
+    int error = 0;
+    if (setupterm(term.c_str(), fd, &error) != 0) {
+        why = error == -1 ? "the terminfo database cannot be found"
+                          : "the terminal type \"" + term + "\" is not known";
+        set_curterm(previous);
+        return std::nullopt;
+    }
+    TERMINAL* loaded = cur_term;
+    TerminfoEntry entry;
+    entry.name = term;
+    bool hardcopy = tigetflag("hc") > 0;
+    bool addressable = capability("cup") != nullptr;
+    if (addressable && !hardcopy) read_entry(entry);
+    set_curterm(previous);
+    if (loaded != previous) del_curterm(loaded);
+    if (!addressable || hardcopy) {
+        why = "the terminal type \"" + term + "\" cannot position the cursor";
+        return std::nullopt;
+    }
+    return entry;
+}
+
+}  // namespace veldrano::platform
