@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software extended operations beside the hardware's long double doing the same work, on the
 // same operands: ordinary values of the magnitudes that the calculation screens meet.
 

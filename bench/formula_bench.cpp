@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two whole formulas of the calculation screens in the software Extended arithmetic, beside the
 // same steps on the x87 unit: the cone volume ((power(r, 2) × PI) × h) / 3 and the sine of an
 // angle in degrees, sine(M × PI / 180), each stored to double.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding a long paste: our decoder (libtermkey behind the sequence guard) beside libtermkey
 // alone, the peer it wraps, and the stream decoder of piped input. The paste mixes text, UTF-8
 // characters and escape sequences as an editing session produces them. And a long run of ESC

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number display and number reading against the C library's peers on the same random doubles:
 // number_text vs snprintf("%.16E") and std::to_chars (shortest), scan_number vs strtod.
 

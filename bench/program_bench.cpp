@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as a user starts it, against /bin/true started the same way: start-up to the title
 // screen, a whole pass title -> main menu -> closing screen in the plain stream, the time to the
 // title screen on a pseudo-terminal, the peak resident memory, the CPU time used while the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal renderer beside ncurses, the library a program would otherwise draw its screen
 // with: the main menu drawn in full, one character typed at its prompt, and every picture of a
 // tour through the program (support/tour_pictures.hpp) on xterm-256color, screen-256color,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The WebAssembly build (emcmake cmake): the program for the page, built from the same sources
 # as the terminal program with the page's backend (src/platform/web/) in place of the terminal.
 # The plain stream's sources come along, so that the same .wasm also runs as a plain stream of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random key sequences into the line editor and the ask sequence: the line never grows beyond
 // 255 characters, the editing cursor stays within the line and the screen position within the
 // screen, whatever is typed, wherever the entry starts.

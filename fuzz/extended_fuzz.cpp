@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Differential fuzzing of the software extended arithmetic against the x87 hardware: the input
 // gives two operands (10 bytes each, made canonical); every operation must agree bit for bit with
 // the hardware, traps included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes into both key decoders, the terminal's (for each terminal type) and the
 // stream's: nothing may crash, every key must be well formed, and nothing may be lost.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads arbitrary edit lines (0 to 255 bytes) as doubles and singles: no crash, no undefined
 // behaviour, and every accepted number finite (a single one also within the single range).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads arbitrary edit lines (0 to 255 bytes) as texts: no crash, no undefined behaviour, and an
 // accepted text is a part of the line without a comma unless it was quoted.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A static file server for the page, on 127.0.0.1 only.
 //   node scripts/web-server.cjs [DIRECTORY [PORT]]   (defaults: build/web, 8437; port 0: any)
 // As a module: serve(directory, port) resolves with the server once it listens.

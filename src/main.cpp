@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Veldrano: picks the platform, runs the program, returns its exit status.
 //
 // With no arguments it is the calculator. "--help" and "--version" print their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's side of the program: draws the console's 80 x 25 cells, turns key presses and
 // pastes into the program's keys, gives its lines to screen readers, and starts it (again).
 // Program text reaches the document only through textContent, never as markup.

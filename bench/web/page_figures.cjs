@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Figures of the page (a benchmark, not a test): bytes transferred, time from navigation to the
 // title screen, time from a key press to the changed cells being painted, and the main thread's
 // work while the program waits at a prompt. Optionally saves a screenshot of the main menu.

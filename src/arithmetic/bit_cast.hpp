@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bits of one trivially copyable value as another type of the same size. The standard
 // library's std::bit_cast where it has one; a copy of the bytes where it has not (the C++

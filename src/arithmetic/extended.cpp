@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The basic operations of the software extended format. Each one unpacks its operands, deals with
 // zeros, computes its result exactly (or exactly up to a sticky bit) in a 128-bit integer, and
 // hands that to round_pack, the one routine that rounds. Widening a double or single is exact and

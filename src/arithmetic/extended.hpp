@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // src/arithmetic: the calculator's arithmetic, which includes nothing else of the program. Here:
 // Extended and its basic operations (extended.cpp), the integer primitives and the 128-bit type

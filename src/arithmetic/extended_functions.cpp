@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // power, sine, cosine and tangent of Extended values, built from the once-rounded steps and the
 // correctly rounded operators, in the order the arithmetic defines them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "arithmetic/extended_steps.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The once-rounded steps inside power, sine, cosine and tangent. Each result is the exact value
 // rounded once to nearest even (computed with about 120 correct bits, then rounded through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Wide fixed-point and floating helpers for the transcendental steps of the arithmetic. They carry
 // about 120 correct bits, far more than the 64 of an Extended, so that the one rounding of each

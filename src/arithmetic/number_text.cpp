@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number text: 16 decimal digits from an extended-precision scaling, then, for a single, a
 // second rounding to 7 digits, and the fixed or exponent layout.
 

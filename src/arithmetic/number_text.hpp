@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The number text: sign position, digits in fixed or exponent form, one trailing space.
 // Examples: 27 -> " 27 ", -0.5 -> "-.5 ", 1e16 -> " 1D+16 ", 1e7f -> " 1E+07 ".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The powers of ten as exact 80-bit constants. The rows are printed by scripts/power-table, which
 // rounds each power to the nearest extended value with exact rational arithmetic.
 

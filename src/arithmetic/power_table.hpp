@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The shared table of powers of ten: 10^p for p = ±1..±7, ±8..±56 in steps of 8 and ±64..±320 in
 // steps of 64, each the nearest Extended value (10^1 to 10^24 exact).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "arithmetic/run_time_error.hpp"
 
 namespace veldrano {

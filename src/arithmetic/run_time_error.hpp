@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The run-time errors that stop the program, and the exception that carries one to the run loop.
 

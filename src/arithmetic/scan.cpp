@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading an edited line as a text or a number.
 //
 // Texts: " abc " -> "abc"; "\" 4 \"" -> " 4 "; "1,2" is rejected.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Conversion of an edited line into a text or a number, or its rejection with the message that
 // precedes "Redo from start".

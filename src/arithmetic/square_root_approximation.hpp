@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The integer square root of a 128-bit radicand of at least 2^126, for the extended square root:
 // a fast approximation with 32 fraction bits, good to 2^-10 of a unit, and the exact root with its

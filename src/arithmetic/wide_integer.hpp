@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Integer primitives for the software extended arithmetic: its 128-bit unsigned type, leading-zero
 // counts, shifts that keep a sticky bit, and the wide products and quotients that the operations

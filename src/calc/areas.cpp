@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The area-shape menu in two columns and its ten screens.
 
 #include "calc/areas.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The areas of seven plane figures and the surface areas of three solids, each stored as a double.
 

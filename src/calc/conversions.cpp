@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversions menu in two columns and its fourteen screens.
 
 #include "calc/conversions.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Unit conversions, each stored as a double. 2.54, 0.3048 and 1609.344 are singles.
 

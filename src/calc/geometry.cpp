@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The geometry menu and its six screens.
 
 #include "calc/geometry.hpp"

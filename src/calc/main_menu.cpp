@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main menu's choices: the four calculation families.
 
 #include "calc/menus.hpp"

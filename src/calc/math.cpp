@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The math menu, the trigonometry menu and their nine screens.
 
 #include "calc/math.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Simple math computations, each stored as a double. Angles are in degrees.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // src/calc: the calculation families as data: their menus, screens and formulas (one .cpp per
 // family), and the main menu's choices. The engine in flow runs them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figure menu, the volume-shape menu and the six volume screens.
 
 #include "calc/volumes.hpp"

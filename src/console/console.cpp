@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/console.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // src/console: the console that every screen is written in: the cell screen (text_screen), the
 // line editor and ask, the stops that end a run, keys, and the device interfaces (devices.hpp)

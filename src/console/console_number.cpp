@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "arithmetic/number_text.hpp"
 #include "console/console.hpp"
 

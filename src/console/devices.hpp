@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The console's devices: the screen it draws on, the transcript it may write to, and the keyboard
 // it reads. The real terminal, the plain stream and the test doubles implement them; the console

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One key press as the line editor sees it, whatever terminal or stream it came from.
 

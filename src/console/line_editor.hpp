@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The line editor of prompted input: one line of up to 255 characters typed and edited where it
 // stands on the screen, until Enter. The screen cursor follows the editing cursor cell by cell;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the screen shows: 25 × 80 cells of a code page 437 byte and an attribute, and the cursor.
 // The console keeps one Picture; displays draw it, tests read it.

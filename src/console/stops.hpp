@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ends of a run other than a run-time error, as exceptions that unwind to Console::run. They
 // do not derive from std::exception, so that nothing on the way catches them by accident.

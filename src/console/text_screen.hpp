@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The cell screen and its rules: the current position with the deferred wrap at column 80, the
 // current colours, the line advance that scrolls rows 1 to 24 (row 25 never scrolls), the fit rule

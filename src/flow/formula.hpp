@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a calculation screen computes: the entered doubles and PI go in, one stored value comes out.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flow/program.hpp"
 
 #include "flow/screen_lines.hpp"

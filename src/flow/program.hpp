@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // src/flow: the program's flow and the engine that runs it: the title, main-menu and closing
 // screens, and the routines that run any menu or calculation screen given as data (screen.hpp,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flow/screen.hpp"
 
 #include <string>

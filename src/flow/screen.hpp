@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Menus and calculation screens as data, and the two routines that run them.
 //

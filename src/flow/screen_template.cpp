@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flow/screen_template.hpp"
 
 #include "flow/screen_lines.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The texts and positions of the screens that frame the calculations: the template, the title
 // prompt, the main menu and the closing screen. All texts are code page 437.

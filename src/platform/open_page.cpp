@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // open_platform for the WebAssembly build: the page's screen and keys with the closing wait, as
 // on a terminal, where a page started the module; the plain stream under node.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // open_platform for builds without the terminal libraries (VELDRANO_TERMINAL=OFF): the plain
 // stream on standard output and the bytes of standard input as keys, whatever they are connected
 // to. Used in place of open_terminal.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // open_platform for the terminal build: the full-screen terminal where standard output is one
 // that can be drawn on, the plain stream otherwise; the keys typed or the bytes of a stream.
 

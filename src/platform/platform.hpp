@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Platform: the devices of the real world behind the console's interfaces, the same in every
 // build, and open_platform(), which each build assembles in its own open_*.cpp. The rooms:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software steps and functions beside the x87 unit's own FYL2X, F2XM1 and FPTAN. The hardware
 // is allowed to differ (it is not correctly rounded for every argument); wherever it does, the
 // software must be the correctly rounded one. The agreement rates are printed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // power, sine, cosine and tangent: the cases the screens meet, the errors, and agreement with an
 // independent MPFR rendering of the same steps on random arguments.
 

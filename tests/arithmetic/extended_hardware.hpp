@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The differential tests against the x87 hardware, shared by the quick test and the long run: a
 // tally that reports the first mismatches bit for bit, the runs over hard and random operands,

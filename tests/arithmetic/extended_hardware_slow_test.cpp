@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The long differential run against the x87 hardware: the same generated hard cases as the quick
 // test, then twenty million weighted random operands per operation from another seed.
 

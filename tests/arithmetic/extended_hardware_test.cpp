@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software extended arithmetic against the x87 hardware, bit for bit, traps included: the
 // generated hard cases, then weighted random operands: over a million cases per operation.
 

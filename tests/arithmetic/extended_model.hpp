@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A second, independent rendering of power, sine, cosine and tangent in MPFR: every extended
 // operation is an MPFR operation at 64 bits rounded to nearest, every once-rounded step is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every case of the independent reference files for the 80-bit arithmetic (tests/data/extF80): the
 // operands, the correctly rounded result and the IEEE flags. Where the arithmetic traps, the
 // expected outcome is the error instead of the result: overflow → 6, division by zero → 11,

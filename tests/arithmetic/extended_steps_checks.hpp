@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sweeps of the once-rounded steps over the ranges that power and the trigonometric functions
 // reach, each result compared with MPFR; shared by the quick run and the long run. Every sweep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The step sweeps of extended_steps_test.cpp on ten times as many arguments, other ones.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The once-rounded steps of power and of the trigonometric functions against MPFR: every result
 // must be the exact value rounded once to nearest even at 64 bits.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The basic extended operations at their edges: the traps and their codes, stores that overflow
 // their destination while the extended value is fine, gradual underflow, and round_pack's rounding
 // of ties, sticky bits and carries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Uppercase hexadecimal texts of bit patterns, as the reference files write them and as test
 // messages show them.

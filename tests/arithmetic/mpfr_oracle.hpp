@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // MPFR as the reference for once-rounded Extended steps: exact conversions between Extended and
 // MPFR numbers, and the rounding of an accurate MPFR value to a 64-bit significand that refuses to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A second, straightforward rendering of the number text, written independently of the product:
 // the scaling runs on the hardware's 80-bit long double (where it is the x87 format), the powers of

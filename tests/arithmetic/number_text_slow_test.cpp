@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The longer runs of the hardware comparison: more random values, and every single of a binade.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pair (A, B) of each octant in terms of t, the tangent of the reduced angle: A and B are each
 // 1 or t, possibly negated. Written here apart from the product's table, for the test oracles

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What power promises for the squares and cubes of doubles, checked against exact powers
 // (MPFR at 200 bits holds the cube of a 53-bit significand exactly):
 // - the extended result lies within the error that its once-rounded steps allow: half a unit of

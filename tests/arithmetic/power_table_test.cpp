@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "arithmetic/power_table.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "arithmetic/scan.hpp"
 
 #include <gtest/gtest.h>

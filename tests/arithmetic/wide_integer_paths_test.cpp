@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two implementations of the arithmetic's 128-bit integers, the compiler's unsigned __int128
 // and Uint128Halves, must give the same bits for every operation the arithmetic uses: the
 // operators, the 64 × 64 product, the 128-by-64 division (the hardware divide, the compiler's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The integer primitives under the extended arithmetic: jamming shifts, leading zeros, the
 // 128-by-64 division and the integer square root, checked against their defining properties.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The x87 unit as a second opinion: conversions between Extended and the compiler's long double
 // (the same 80-bit format where LDBL_MANT_DIG is 64), and on x86-64 the transcendental

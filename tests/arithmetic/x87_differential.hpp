@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The differential comparison of the software extended arithmetic with the x87 hardware, without
 // a test framework, for the hardware tests and the fuzz target alike: generated operands (hard

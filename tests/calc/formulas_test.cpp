@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every screen's formula through its menu's table: the stored value bit for bit, and the text of
 // the result line that shows it.
 

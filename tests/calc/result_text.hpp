@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test helpers for the calculation screens: a screen of a menu by its choice text, and the text
 // that a screen's result line shows for given entries and a stored value.

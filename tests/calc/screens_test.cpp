@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calculation menus and screens run in-process on the console: keys in, cells out.
 
 #include <gtest/gtest.h>

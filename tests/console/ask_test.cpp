@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prompted input through the whole ask sequence: prompt, edit, conversion, re-ask; the numbers
 // shown by the shown-text rules; the break stop and the end of input inside ask; the transcript.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor: its keys, insert mode, words, the 255-character limit, the pending batch, the
 // display of the line on the cell screen and the cursor shown while it waits.
 

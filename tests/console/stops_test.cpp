@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ends of a run: the normal end, the run-time error report, the break stop, the closing wait
 // and the exit statuses.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cell screen through the console's operations: position, deferred wrap, fit rule, line
 // advance and scrolling, colours, clearing, the legend row and the teletype writing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program with its standard streams piped: the transcript of the screens around the
 // calculations, the end of input, and the command line.
 

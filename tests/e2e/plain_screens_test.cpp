@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program on the plain stream, input piped in: every calculation screen of the geometry, math
 // and conversions families visited once, and one screen of each figure family, read from the
 // transcript.

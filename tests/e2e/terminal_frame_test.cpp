@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program under an 80 × 25 pseudo-terminal, read back through a terminal emulator: the
 // title screen, the main menu, the closing screen and the picture that stays when the program ends.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program under a pseudo-terminal, ended every way it can end; each time the terminal's
 // settings must be back exactly as they were before it started.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole calculation screens of the real program under a pseudo-terminal, from the main menu to
 // the result line and back, and the run-time error stop with its report and exit status.
 

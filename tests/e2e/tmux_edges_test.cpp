@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program at the edges of a real terminal, in tmux: what it leaves behind for the shell,
 // terminals too small for the screen, and terminal types that cannot address the cursor.
 // Skipped where tmux is not installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One walk through the program in a real tmux of 80 × 25: title, main menu, closing screen, and
 // the picture and exit status it leaves. Skipped where tmux is not installed.
 

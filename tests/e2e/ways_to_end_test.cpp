@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program ended every way its surroundings can end it: a closed standard stream, a
 // reader that has gone, a full disk, a terminating signal while its output is blocked. Each way
 // must end within 5 s, with its exit status (or signal) and its word on standard error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal of 80 × 24 (the usual default) is asked for the 25th row where it answers the
 // size report, and gets its size back at the end; one that does not answer is asked nothing and
 // shows the notice. The test plays the terminal: it answers, and resizes the pseudo-terminal as

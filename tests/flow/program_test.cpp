@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's frame in-process: the title screen, the main menu and its dispatch, the return to
 // the main menu after a family, the closing screen and the picture the run leaves.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/text/cp437.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/terminal/keys/key_decoder.hpp"
 
 #include <gmock/gmock.h>

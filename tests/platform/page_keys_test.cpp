@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's packed key numbers: every kind with its values, and numbers that stand for no key.
 
 #include "platform/web/page_keys.hpp"

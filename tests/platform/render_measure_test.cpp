@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the renderer writes for the console's real screens: the main menu drawn in full, then one
 // typed character at its prompt. Printed, and held to the sizes the terminal is meant to get.
 

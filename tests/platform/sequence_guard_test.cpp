@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sequence guard in front of libtermkey: what it holds back, and that it never holds more
 // than one short sequence, whatever comes (so every byte costs bounded work).
 

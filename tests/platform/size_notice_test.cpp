@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/terminal/size_notice.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/stream/stream_display.hpp"
 
 #include <fcntl.h>

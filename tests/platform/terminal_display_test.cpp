@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/terminal/screen/terminal_display.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/terminal/keys/terminal_keyboard.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/terminal_session.hpp"
 
 #include <gtest/gtest.h>

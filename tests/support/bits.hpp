@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A double's bit pattern and back, for tests that compare results bit for bit.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fixture of the console's in-process tests: a console on a recording display and a scripted
 // keyboard, with the closing wait on, and its picture and cursor position at hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/emulated_terminal.hpp"
 
 #include <vterm.h>

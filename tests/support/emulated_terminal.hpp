@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A terminal emulator in memory (libvterm) that the tests feed with a program's output and then
 // read cell by cell: characters, colours, attributes, the cursor and the bell.

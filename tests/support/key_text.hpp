@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Keys as readable text in test failure messages: "Ctrl+Left", "character 0x82", "Alt+'x'".
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main menu as the program leaves it at its prompt, for the renderer's tests and benchmark:
 // cyan on black, the template, the menu lines and "Enter your choice now? " with the cursor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The seven calculation menus as they stand while their prompt waits: the entries that reach each
 // from the main menu (each after its prompt), and every line of the menu with its position, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A pipe whose write end the code under test writes into, and whose read end the test empties
 // without waiting; both ends are closed with the object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/program_runs.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Running the real program for end-to-end tests: under a pseudo-terminal whose output goes into
 // an emulated terminal, and with its standard streams piped (the plain stream).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // For the tests that need a pseudo-terminal: on a machine without one (a container with no
 // /dev/ptmx) they are skipped, saying so, instead of failing.

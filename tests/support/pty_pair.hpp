@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A pseudo-terminal for tests: the master side, which the test types into and reads, and the
 // terminal side, which the code under test uses; both are closed with the object. The terminal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A display that records what the console sends it, for in-process tests: the last picture
 // shown, how often a picture was shown, the bells, and the plain-stream transcript (texts as

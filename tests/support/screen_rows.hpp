@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whole screens as 25 rows of UTF-8 text, for comparing what a test sees with what it expects:
 // the in-process picture, the emulated terminal and a tmux pane all read as ScreenRows, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Comparing a terminal's settings as a program leaves them: the four mode words, the control
 // characters and the line speeds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A tmux server of its own for end-to-end tests, on a socket named after the test process and a
 // name, without any configuration. Every wait polls and gives up after 10 s.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every picture the calculator shows on a tour of the program, in order: the title, the main
 // menu, each family's menus, one calculation of each family with its result, an entry rejected

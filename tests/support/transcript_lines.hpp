@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The plain stream's transcript of positioned writes: each text followed by its line end, CR LF.
 

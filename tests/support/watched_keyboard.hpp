@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A scripted keyboard that remembers the picture the display showed before each key wait: the
 // screen as the user saw it at every prompt and after every key.

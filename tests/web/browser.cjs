@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Headless Chromium for the page's tests and benchmarks: the browser found on PATH (or named by
 // VELDRANO_CHROMIUM), a fresh profile, nothing that reaches the network by itself, and the site
 // served from 127.0.0.1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page in headless Chromium: keys typed into the page, the screen read back from the page
 // (25 rows of text, the colours of every cell, the cursor) and compared with the native program's
 // screen after the same keys (veldrano_picture_dump).

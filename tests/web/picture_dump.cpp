@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The native program's screen after a script of keys, for comparing the page with: runs the
 // calculator in-process (with the closing wait, as the page has it), and when the script is used
 // up at a wait for a key, or the program has ended, prints the picture as JSON:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the WebAssembly build as the plain stream under node: standard input's bytes are the keys,
 // the transcript goes to standard output byte for byte, and the exit status is the program's.
 //   node tests/web/plain_stream.cjs build/web/veldrano.js < keys > transcript

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The same bits: the WebAssembly build, run under node as the plain stream, writes the same
 # transcript byte for byte and ends with the same exit status as the native program, for a run
 # through every screen and for each kind of run-time error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/polled_keyboard.hpp"
 
 #include <poll.h>

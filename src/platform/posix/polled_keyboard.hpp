@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The waiting that both keyboards share: blocking in poll() on the input and on the signals'
 // wake-up pipe, so that an idle program uses no CPU and a signal still wakes it at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Installing the process's signal handlers (the flags and the wake-up pipe are in signals.hpp).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/signal_responder.hpp"
 
 #include "platform/posix/signal_handlers.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the program thread does about the signals that woke it (the keyboard calls it on every
 // wake-up; the break flag is the keyboard's own business):

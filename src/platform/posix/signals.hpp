@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The signals that the program reacts to. Handlers only set these flags and write one byte to a
 // wake-up pipe, so that a thread blocked in poll() wakes; all the work happens on the program

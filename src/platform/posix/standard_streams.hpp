@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Descriptors 0, 1 and 2 belong to standard input, output and error. A program started with one
 // of them closed would otherwise hand that number to the first file it opens (the signals'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Holds the terminal for the program's run: saves its settings, puts it into the mode the program
 // needs, and gives it back exactly as it was on every way out. Registers what to restore with the

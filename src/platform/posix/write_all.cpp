@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/posix/write_all.hpp"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writing a whole text to a file descriptor: short writes go on where they stopped, an
 // interrupted write is retried, and a descriptor that is full is waited on in poll() together

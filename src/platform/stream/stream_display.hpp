@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The plain stream for an output that is not a terminal (or one that cannot be drawn on): only
 // the transcript, texts as UTF-8 and line ends as CR LF; the picture and the bell write nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Keys from a standard input that is not a terminal (a pipe or a file): its bytes are the keys
 // typed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The notice that stands instead of the screen while the terminal is smaller than 80 × 25: what
 // is wanted and the ways to get it, broken into lines at spaces to fit the terminal's width.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/terminal/window_size_request.hpp"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The standard window-size request (CSI 8 ; rows ; columns t), for a terminal that starts smaller
 // than the screen. Whether the terminal takes it is judged by its answer to the request for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Code page 437, the character set of the screen's cells, and its translation into what a terminal
 // shows: the Unicode glyph of every byte (the control range 1-31 and 127 included, as the PC draws

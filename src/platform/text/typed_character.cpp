@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/text/typed_character.hpp"
 
 #include <optional>

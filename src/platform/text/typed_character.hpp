@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A character typed on a keyboard (a terminal's, a stream's or the page's), as a key.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/web/page_display.hpp"
 
 #include <emscripten/emscripten.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The page's screen: hands the Picture's cells and cursor to the page, which draws the cells that
 // changed. The transcript goes to the page too, line by line, for its screen-reader region; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/web/page_keyboard.hpp"
 
 #include <emscripten/emscripten.h>

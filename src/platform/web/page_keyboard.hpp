@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The page's keys. The page turns each key press (and each character of a paste) into one packed
 // number and queues it; the keyboard takes them in order. Waiting for a key returns to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/web/page_keys.hpp"
 
 #include "platform/text/typed_character.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The page's keys as numbers: the page packs each key press into one 32-bit number, and
 // unpack_page_key makes the Key of it.

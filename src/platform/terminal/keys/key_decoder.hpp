@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Decodes the bytes that a terminal sends for its keys into Keys, through libtermkey and the
 // terminal's terminfo entry, with the fixes that some terminals need:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/terminal/keys/sequence_guard.hpp"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Vets a terminal's bytes before libtermkey reads them. libtermkey 0.22 reads past its tables on
 // some CSI sequences (ESC [ $ C crashes it) and returns keys it never filled in on others

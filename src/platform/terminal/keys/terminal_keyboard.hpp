@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Keys from the terminal: its bytes, read without blocking the program's signals, decoded by a
 // KeyDecoder for the terminal's type. The terminal's mode (raw, Ctrl+C as a character) is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/terminal/screen/frame_writer.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bytes that turn what a terminal shows into a wanted screen: only the cells whose look
 // differs are written, in runs, with the cheapest of the terminal's means for each stretch

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The full-screen display on a terminal: draws the Picture at the terminal's top-left corner
 // through the sequences of its terminfo entry, writing only the cells that look different from

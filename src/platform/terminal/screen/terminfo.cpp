@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/terminal/screen/terminfo.hpp"
 
 #include <cctype>

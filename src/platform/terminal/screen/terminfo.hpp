@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sequences of one terminal type, read from the terminfo database once. The plain
 // capabilities are kept ready to send; the parameterised ones the renderer needs for many values
