@@ -24,9 +24,9 @@ namespace {
 using testing::EmulatedTerminal;
 using testing::EmulatorOutput;
 
-TerminfoEntry load(const std::string& term) {
+TerminfoEntry load(const std::string& term, const Surroundings& around = {}) {
     std::string why;
-    auto entry = load_terminfo(term, -1, why);
+    auto entry = load_terminfo(term, -1, why, around);
     if (!entry) ADD_FAILURE() << term << ": " << why;
     return entry ? *entry : TerminfoEntry{};
 }
@@ -60,6 +60,8 @@ struct TerminalType {
     Colours colours;
     bool back_colour_erase;  // bce: an erase paints the current background
     bool erase_characters;   // ech
+    Surroundings around{};   // where the entry is loaded (the capability rules)
+    const char* label = "";  // the name's end, to tell rows of one TERM apart
 };
 void PrintTo(const TerminalType& type, std::ostream* os) {
     *os << type.term;
@@ -68,7 +70,7 @@ void PrintTo(const TerminalType& type, std::ostream* os) {
 class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
   protected:
     void SetUp() override {
-        entry_ = load(GetParam().term);
+        entry_ = load(GetParam().term, GetParam().around);
         // The table says what the entries hold, so that the emulator erases as the terminal does.
         EXPECT_EQ(entry_.back_colour_erase, GetParam().back_colour_erase);
         EXPECT_EQ(entry_.ech.present(), GetParam().erase_characters);
@@ -88,9 +90,9 @@ class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
     // only its background); the cursor too. The terminal has not scrolled (pushed lines off its
     // top) since the last forget_scrolled_lines(), but for at most `scrolls` lines.
     void expect_shows(const EmulatedTerminal& t, const Picture& p, bool utf8 = true,
-                      bool with_cursor = true, int scrolls = 0) {
+                      bool with_cursor = true, int scrolls = 0, int rows = screen_rows) {
         int mismatches = 0;
-        for (int row = 1; row <= screen_rows; ++row) {
+        for (int row = 1; row <= rows; ++row) {
             for (int column = 1; column <= screen_columns; ++column) {
                 const Cell& want = p.at(row, column);
                 auto got = t.cell(row, column);
@@ -158,6 +160,17 @@ class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
         moved_up = !moved_up && changed;
         expect_shows(t, p, true, true, moved_up ? 1 : 0);
         t.forget_scrolled_lines();
+    }
+
+    // The 24 rows of a terminal of 24 rows show the picture's rows from `top` on, and its cursor
+    // there (hidden where it stands above them).
+    void expect_window(const EmulatedTerminal& t, const Picture& p, int top) {
+        Picture view = p;
+        std::copy(&p.at(top, 1), &p.at(top, 1) + (screen_rows - 1) * screen_columns,
+                  &view.at(1, 1));
+        view.cursor_row = p.cursor_row - (top - 1);
+        view.cursor_visible = p.cursor_visible && view.cursor_row >= 1;
+        expect_shows(t, view, true, true, 0, screen_rows - 1);
     }
 
     TerminfoEntry entry_;
@@ -465,7 +478,7 @@ TEST_P(TerminalDisplayTest, SmallTerminalShowsANoticeUntilAResizeMakesItFit) {
     std::string first = t.row_text(1);
     EXPECT_NE(first.find("at least 80 \xC3\x97 25"), std::string::npos) << first;
     // The notice's lines, then nothing.
-    const std::vector<std::string> lines = size_notice_lines(70, 20, true);
+    const std::vector<std::string> lines = size_notice_lines(70, 20, true, GetParam().around.tmux);
     for (int row = 1; row <= 20; ++row) {
         std::string text = t.row_text(row);
         text.erase(text.find_last_not_of(' ') + 1);
@@ -487,6 +500,76 @@ TEST_P(TerminalDisplayTest, SmallTerminalShowsANoticeUntilAResizeMakesItFit) {
     out.set_size(25, 80);
     display.redraw();
     expect_shows(t, p);
+}
+
+// A terminal of exactly 24 rows shows a window onto the picture: its rows 1-24 while row 25 is
+// blank and the cursor is elsewhere, rows 2-25 while row 25 holds something or the cursor is
+// there; the whole picture once the terminal has 25 rows.
+TEST_P(TerminalDisplayTest, TwentyFourRowsShowAWindowThatFollowsTheLastRow) {
+    Emulator e(GetParam(), 24, 80);
+    EmulatedTerminal& t = e.terminal;
+    TerminalDisplay display(entry_, e.output, true);
+    EXPECT_TRUE(display.fits());
+    EXPECT_FALSE(display.fits_whole());
+    const std::vector<Picture> tour = test::tour_pictures();
+    for (size_t i = 0; i < tour.size(); ++i) {
+        SCOPED_TRACE("picture " + std::to_string(i));
+        display.show(tour[i]);
+        // The tour keeps row 25 blank and the cursor above it.
+        expect_window(t, tour[i], 1);
+        EXPECT_EQ(t.scrolled_lines(), 0);
+        if (::testing::Test::HasFailure()) return;
+    }
+    struct Step {
+        const char* what;
+        int legend_row;  // 0: row 25 blank
+        int cursor_row;
+        int top;
+    };
+    const Step steps[] = {
+        {"the legend on row 25", 25, 23, 2},
+        {"the legend gone", 0, 23, 1},
+        {"the cursor on row 25", 0, 25, 2},
+        {"the cursor back on row 23", 0, 23, 1},
+        {"a report on row 25, the cursor on row 1", 25, 1, 2},
+    };
+    Picture p = main_menu_picture();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (int column = 1; column <= screen_columns; ++column)
+            p.at(25, column) = Cell{' ', 0x03};
+        if (step.legend_row != 0) put(p, 25, 1, "1       2       3       4", 0x03);
+        p.cursor_row = step.cursor_row;
+        p.cursor_visible = true;
+        display.show(p);
+        expect_window(t, p, step.top);
+        EXPECT_EQ(t.scrolled_lines(), 0);
+    }
+    // A redraw in the window (the process was stopped) draws it all again.
+    t.write("\x1b[0m\x1b[5;5Hjunk");
+    display.redraw();
+    expect_window(t, p, 2);
+    // Grown to 25 rows: the whole picture.
+    t.resize(25, 80);
+    e.output.set_size(25, 80);
+    display.redraw();
+    EXPECT_TRUE(display.fits_whole());
+    expect_shows(t, p);
+    // And back to 24 rows (the emulator pushes its top line off as it shrinks).
+    t.resize(24, 80);
+    t.forget_scrolled_lines();
+    e.output.set_size(24, 80);
+    display.redraw();
+    expect_window(t, p, 2);
+    p.cursor_row = 23;
+    display.show(p);
+    expect_window(t, p, 2);
+    // Smaller than that: the notice.
+    t.resize(23, 80);
+    e.output.set_size(23, 80);
+    display.redraw();
+    EXPECT_FALSE(display.fits());
+    EXPECT_NE(t.row_text(1).find("at least 80"), std::string::npos) << t.row_text(1);
 }
 
 TEST_P(TerminalDisplayTest, RedrawRepairsWhatOthersWroteOnTheTerminal) {
@@ -569,9 +652,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TerminalType{"tmux", Colours::eight, false, false},
                       TerminalType{"rxvt-unicode-256color", Colours::sixteen, true, true},
                       TerminalType{"xterm", Colours::eight, true, true},
-                      TerminalType{"vt100", Colours::none, false, false}),
+                      TerminalType{"vt100", Colours::none, false, false},
+                      // Bright colours as bold: setaf 8-15 are RGB values there.
+                      TerminalType{"xterm-direct", Colours::eight, true, true},
+                      // Erases in the default background inside GNU screen.
+                      TerminalType{"xterm-256color", Colours::sixteen, false, true,
+                                   Surroundings{false, true}, "_in_gnu_screen"},
+                      TerminalType{"xterm-256color", Colours::sixteen, true, true,
+                                   Surroundings{true, false}, "_in_tmux"}),
     [](const auto& info) {
-        std::string name = info.param.term;
+        std::string name = std::string(info.param.term) + info.param.label;
         for (char& c : name)
             if (c == '-') c = '_';
         return name;
