@@ -376,16 +376,24 @@ function xtermJsEmulator(row) {
 // sequences (printAttributes 2). The print carries no cursor, and each line ends at its last
 // glyph: the background of the blanks after it is not read.
 function xtermEmulator(row) {
-    const display = `:${90 + (process.pid % 500)}`;
-    const xvfb = spawn('Xvfb', [display, '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
-                       { stdio: 'ignore' });
+    // Xvfb picks a free display and writes its number to descriptor 3.
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+                       { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
     children.push(xvfb);
+    const displayNumber = new Promise((resolve) => {
+        let digits = '';
+        xvfb.stdio[3].on('data', (data) => {
+            digits += data.toString();
+            if (digits.includes('\n')) resolve(digits.trim());
+        });
+    });
     const printFile = path.join(work, `xterm-${++serial}.print`);
     const ttyFile = path.join(work, `xterm-${serial}.tty`);
-    const env = { ...environment, DISPLAY: display };
+    const env = { ...environment };
     let xterm = null;
     let window = null;
     const start = async () => {
+        env.DISPLAY = `:${await displayNumber}`;
         for (let i = 0; i < 100 && spawnSync('xdpyinfo', [], { env, stdio: 'ignore' }).status !== 0; ++i)
             await sleep(50);
         xterm = spawn('xterm', [
@@ -479,7 +487,9 @@ async function runRow(row) {
                 await sleep(50);
             }
             results.push({ picture: step.picture || `(step ${i + 1})`, diff, reported: !!step.picture });
-            if (diff.length > 0 && !step.picture) break;  // the walk is lost
+            // The walk is lost: a step between the pictures, or two pictures in a row, wrong.
+            const previous = results[results.length - 2];
+            if (diff.length > 0 && (!step.picture || (previous && previous.diff.length > 0))) break;
         }
     } finally {
         emulator.finish();
