@@ -512,14 +512,18 @@ TEST_P(TerminalDisplayTest, TwentyFourRowsShowAWindowThatFollowsTheLastRow) {
     EXPECT_TRUE(display.fits());
     EXPECT_FALSE(display.fits_whole());
     const std::vector<Picture> tour = test::tour_pictures();
+    size_t total = 0;
     for (size_t i = 0; i < tour.size(); ++i) {
         SCOPED_TRACE("picture " + std::to_string(i));
         display.show(tour[i]);
+        total += display.last_frame_bytes();
         // The tour keeps row 25 blank and the cursor above it.
         expect_window(t, tour[i], 1);
         EXPECT_EQ(t.scrolled_lines(), 0);
         if (::testing::Test::HasFailure()) return;
     }
+    std::printf("[ measure ] %s: the tour's %zu pictures in the window of 24 rows: %zu bytes\n",
+                GetParam().term, tour.size(), total);
     struct Step {
         const char* what;
         int legend_row;  // 0: row 25 blank
