@@ -55,9 +55,14 @@ int window_top(const Picture& p) {
 }
 
 // The window as the writer draws it: the picture's rows from top on the terminal's 24, and below
-// them a row of blanks in the background most blanks have. The terminal has no such row; the
-// writer never writes it, since it always looks as the writer believes it is (the window's
-// writer moves no lines, and the rows' last background is the one its erases would leave).
+// them a row of blanks in the background most blanks have. The terminal has no such row, and the
+// writer has no cause to write it: it always looks as the writer believes it is, since the
+// window's writer moves no lines, is always given what the terminal shows (after a redraw, a
+// cleared terminal whose window cells all differ), and with bce erases to the end of the screen
+// in the background most blanks have (the screens have one). The one candidate that would write
+// it, a fresh clear without bce, rewrites all 2,000 cells where the window has 1,920 at most, so
+// it is never the shortest. The tests at 24 rows check the window cell by cell, with and
+// without bce.
 Picture window_view(const Picture& p, int top) {
     Picture view;
     std::copy(&p.at(top, 1), &p.at(top, 1) + window_rows * screen_columns, &view.at(1, 1));
