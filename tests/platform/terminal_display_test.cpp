@@ -248,79 +248,96 @@ TEST_P(TerminalDisplayTest, EveryColourBlinkAndGlyph) {
 // Random sequences of the changes the console makes (runs of text, clears in a new colour,
 // scrolls, single cells, cursor moves and shapes), each frame compared in full.
 TEST_P(TerminalDisplayTest, SequencesOfChangesKeepTheTerminalEqualToThePicture) {
-    Emulator e(GetParam(), 25, 80);
-    EmulatedTerminal& t = e.terminal;
-    EmulatorOutput& out = e.output;
-    TerminalDisplay display(entry_, out, true);
-    std::mt19937 random(20240601);
-    auto pick = [&](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
-    Picture p = blank(0x07);
-    for (int step = 0; step < 300; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
-        const Picture before = p;
-        switch (pick(0, 7)) {
-            case 0: {  // a run of text in one attribute
-                int row = pick(1, 25);
-                int column = pick(1, 80);
-                uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
-                for (int n = pick(1, 90); n > 0 && column <= 80; --n, ++column)
-                    p.at(row, column) = Cell{static_cast<uint8_t>(pick(32, 255)), attribute};
-                break;
-            }
-            case 1:  // clear in a new attribute
-                p = Picture{blank(static_cast<uint8_t>(pick(0, 255)))};
-                break;
-            case 2: {  // scroll rows 1-24 up one line, row 24 blanked
-                uint8_t attribute = p.at(24, 80).attribute;
-                for (int row = 1; row < 24; ++row)
+    // And on 24 rows, through the window: rows 2-25 while row 25 holds a glyph or the cursor.
+    for (const int rows : {25, 24}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        Emulator e(GetParam(), rows, 80);
+        EmulatedTerminal& t = e.terminal;
+        EmulatorOutput& out = e.output;
+        TerminalDisplay display(entry_, out, true);
+        std::mt19937 random(20240601);
+        auto pick = [&](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(random);
+        };
+        Picture p = blank(0x07);
+        for (int step = 0; step < 300; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            const Picture before = p;
+            switch (pick(0, 7)) {
+                case 0: {  // a run of text in one attribute
+                    int row = pick(1, 25);
+                    int column = pick(1, 80);
+                    uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
+                    for (int n = pick(1, 90); n > 0 && column <= 80; --n, ++column)
+                        p.at(row, column) = Cell{static_cast<uint8_t>(pick(32, 255)), attribute};
+                    break;
+                }
+                case 1:  // clear in a new attribute
+                    p = Picture{blank(static_cast<uint8_t>(pick(0, 255)))};
+                    break;
+                case 2: {  // scroll rows 1-24 up one line, row 24 blanked
+                    uint8_t attribute = p.at(24, 80).attribute;
+                    for (int row = 1; row < 24; ++row)
+                        for (int column = 1; column <= 80; ++column)
+                            p.at(row, column) = p.at(row + 1, column);
                     for (int column = 1; column <= 80; ++column)
-                        p.at(row, column) = p.at(row + 1, column);
-                for (int column = 1; column <= 80; ++column)
-                    p.at(24, column) = Cell{' ', attribute};
-                break;
+                        p.at(24, column) = Cell{' ', attribute};
+                    break;
+                }
+                case 3:  // scattered single cells, control-range glyphs included
+                    for (int n = pick(1, 12); n > 0; --n)
+                        p.at(pick(1, 25), pick(1, 80)) = Cell{static_cast<uint8_t>(pick(0, 255)),
+                                                              static_cast<uint8_t>(pick(0, 255))};
+                    break;
+                case 4:  // the cursor
+                    p.cursor_row = pick(1, 25);
+                    p.cursor_column = pick(1, 80);
+                    p.cursor_visible = pick(0, 3) != 0;
+                    p.cursor_shape = pick(0, 1) ? CursorShape::underline : CursorShape::lower_half;
+                    break;
+                case 5:  // every other cell of a row changes colour
+                {
+                    int row = pick(1, 25);
+                    uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
+                    for (int column = pick(1, 2); column <= 80; column += 2)
+                        p.at(row, column).attribute = attribute;
+                    break;
+                }
+                case 6: {  // blanks in one attribute from a cell on, to a later cell or the end
+                    uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
+                    int from = pick(0, 25 * 80 - 1);
+                    int to =
+                        pick(0, 2) == 0 ? 25 * 80 : pick(from + 1, std::min(from + 200, 25 * 80));
+                    for (int i = from; i < to; ++i)
+                        p.cells[i] = Cell{' ', attribute};
+                    break;
+                }
+                case 7: {  // a run of one glyph, sometimes up to the last column
+                    int row = pick(1, 25);
+                    int column = pick(1, 80);
+                    Cell cell{static_cast<uint8_t>(pick(32, 255)),
+                              static_cast<uint8_t>(pick(0, 255))};
+                    int end = pick(0, 1) ? 80 : std::min(80, column + pick(1, 30));
+                    for (; column <= end; ++column)
+                        p.at(row, column) = cell;
+                    break;
+                }
             }
-            case 3:  // scattered single cells, control-range glyphs included
-                for (int n = pick(1, 12); n > 0; --n)
-                    p.at(pick(1, 25), pick(1, 80)) = Cell{static_cast<uint8_t>(pick(0, 255)),
-                                                          static_cast<uint8_t>(pick(0, 255))};
-                break;
-            case 4:  // the cursor
-                p.cursor_row = pick(1, 25);
-                p.cursor_column = pick(1, 80);
-                p.cursor_visible = pick(0, 3) != 0;
-                p.cursor_shape = pick(0, 1) ? CursorShape::underline : CursorShape::lower_half;
-                break;
-            case 5:  // every other cell of a row changes colour
-            {
-                int row = pick(1, 25);
-                uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
-                for (int column = pick(1, 2); column <= 80; column += 2)
-                    p.at(row, column).attribute = attribute;
-                break;
+            display.show(p);
+            if (rows == screen_rows) {
+                expect_shows_after(t, before, p);
+            } else {
+                bool row_25_holds_a_glyph = false;
+                for (int column = 1; column <= screen_columns; ++column) {
+                    const uint8_t c = p.at(screen_rows, column).character;
+                    row_25_holds_a_glyph = row_25_holds_a_glyph || (c != ' ' && c != 0);
+                }
+                const bool cursor_on_25 = p.cursor_visible && p.cursor_row == screen_rows;
+                expect_window(t, p, row_25_holds_a_glyph || cursor_on_25 ? 2 : 1);
+                EXPECT_EQ(t.scrolled_lines(), 0);
             }
-            case 6: {  // blanks in one attribute from a cell on, to a later cell or the end
-                uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
-                int from = pick(0, 25 * 80 - 1);
-                int to = pick(0, 2) == 0 ? 25 * 80 : pick(from + 1, std::min(from + 200, 25 * 80));
-                for (int i = from; i < to; ++i)
-                    p.cells[i] = Cell{' ', attribute};
-                break;
-            }
-            case 7: {  // a run of one glyph, sometimes up to the last column
-                int row = pick(1, 25);
-                int column = pick(1, 80);
-                Cell cell{static_cast<uint8_t>(pick(32, 255)), static_cast<uint8_t>(pick(0, 255))};
-                int end = pick(0, 1) ? 80 : std::min(80, column + pick(1, 30));
-                for (; column <= end; ++column)
-                    p.at(row, column) = cell;
-                break;
-            }
+            if (::testing::Test::HasFailure()) return;
         }
-        display.show(p);
-        expect_shows_after(t, before, p);
-        if (::testing::Test::HasFailure()) break;
     }
 }
 

@@ -30,11 +30,15 @@ bool starts_with(const std::string& s, std::string_view prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
 
-TerminfoEntry without_line_moves(TerminfoEntry entry) {
+// The window's entry: no line deletes and inserts, whose lines would come in below the window
+// where the writer does not expect them, and no erase to the end of the screen, which would
+// leave the row below the window in a background of its own choosing.
+TerminfoEntry for_the_window(TerminfoEntry entry) {
     entry.dl = ParameterizedSequence{};
     entry.il = ParameterizedSequence{};
     entry.dl1.clear();
     entry.il1.clear();
+    entry.ed.clear();
     return entry;
 }
 
@@ -55,14 +59,14 @@ int window_top(const Picture& p) {
 }
 
 // The window as the writer draws it: the picture's rows from top on the terminal's 24, and below
-// them a row of blanks in the background most blanks have. The terminal has no such row, and the
-// writer has no cause to write it: it always looks as the writer believes it is, since the
-// window's writer moves no lines, is always given what the terminal shows (after a redraw, a
-// cleared terminal whose window cells all differ), and with bce erases to the end of the screen
-// in the background most blanks have (the screens have one). The one candidate that would write
-// it, a fresh clear without bce, rewrites all 2,000 cells where the window has 1,920 at most, so
-// it is never the shortest. The tests at 24 rows check the window cell by cell, with and
-// without bce.
+// them a row of blanks in the background most blanks of the window have. The terminal has no
+// such row, and the writer has no cause to write it: it is always told that the row shows what
+// is wanted there, its writer moves no lines and erases no more than a row, and it is always
+// given what the terminal shows (after a redraw, a cleared terminal whose window cells all
+// differ). Of the candidates it weighs, only a fresh clear would touch that row: with bce it
+// clears in the background most blanks have, which is the row's, and without bce it rewrites
+// all 2,000 cells where the window has 1,920 at most, and so is never the shortest. The tests
+// at 24 rows (random changes among them) check the window cell by cell, with and without bce.
 Picture window_view(const Picture& p, int top) {
     Picture view;
     std::copy(&p.at(top, 1), &p.at(top, 1) + window_rows * screen_columns, &view.at(1, 1));
@@ -105,7 +109,7 @@ TerminalDisplay::TerminalDisplay(TerminfoEntry entry, TerminalOutput& output, bo
       output_(output),
       utf8_(utf8),
       writer_(entry_, utf8),
-      window_entry_(without_line_moves(entry_)),
+      window_entry_(for_the_window(entry_)),
       window_writer_(window_entry_, utf8) {
     // Only what the description has: without Ss (and outside the Linux console, whose cnorm and
     // cvvis choose the shape) the cursor keeps the terminal's shape.
@@ -280,6 +284,9 @@ void TerminalDisplay::draw_window(bool everything) {
             entry_.clear.empty() ? std::optional<Position>{} : std::optional<Position>{{1, 1}};
         before = unlike(view);
     }
+    // The row below the window is taken as shown as wanted, whatever its background last time.
+    std::copy(&view.at(screen_rows, 1), &view.at(screen_rows, 1) + screen_columns,
+              &before.at(screen_rows, 1));
     window_writer_.write_cells(out, state, &before, view, false, window_rows);
     pen_ = state.pen;
     position_ = state.position;

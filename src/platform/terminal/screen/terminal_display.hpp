@@ -102,8 +102,7 @@ class TerminalDisplay : public Display {
     TerminalOutput& output_;
     bool utf8_;
     FrameWriter writer_;
-    // The window's entry and writer: the entry without the line deletes and inserts, whose
-    // lines would come in below the window where the writer does not expect them.
+    // The window's entry (without line moves and erases to the end of the screen) and writer.
     TerminfoEntry window_entry_;
     FrameWriter window_writer_;
     bool held_ = false;
