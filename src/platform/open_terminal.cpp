@@ -89,7 +89,7 @@ Platform open_platform(int input_fd, int output_fd) {
     std::string reset_bytes;
     if (output_is_terminal) {
         std::string why;
-        if (auto entry = load_terminfo(term, output_fd, why)) {
+        if (auto entry = load_terminfo(term, output_fd, why, Surroundings::from_environment())) {
             auto display = std::make_unique<TerminalDisplay>(
                 std::move(*entry), std::make_unique<FdTerminalOutput>(output_fd), utf8);
             terminal_display = display.get();
@@ -117,10 +117,11 @@ Platform open_platform(int input_fd, int output_fd) {
             output_fd, TerminalSession::Mode::no_echo, reset_fd, reset_bytes);
     }
 
-    // A terminal that starts too small for the screen is asked to grow (and given its size back
-    // at the end) where its answer shows that it knows the request.
+    // A terminal that starts too small for the whole screen (24 rows show a window onto it) is
+    // asked to grow (and given its size back at the end) where its answer shows that it knows
+    // the request.
     std::string typed_early;
-    if (input_is_terminal && terminal_display != nullptr && !terminal_display->fits()) {
+    if (input_is_terminal && terminal_display != nullptr && !terminal_display->fits_whole()) {
         if (auto size = ask_text_area_size(input_fd, output_fd, size_answer_ms, typed_early)) {
             write_all(output_fd, window_size_request(std::max(size->rows, screen_rows),
                                                      std::max(size->columns, screen_columns)));
@@ -131,7 +132,7 @@ Platform open_platform(int input_fd, int output_fd) {
     std::function<void()> redraw;
     if (terminal_display != nullptr) redraw = [terminal_display] { terminal_display->redraw(); };
     SignalResponder respond(platform.session.get(), redraw);
-    // Keys wait while the terminal is too small for the screen.
+    // Keys wait while the terminal is too small for the screen and its window of 24 rows.
     std::function<bool()> hold;
     if (terminal_display != nullptr)
         hold = [terminal_display] { return !terminal_display->fits(); };

@@ -93,18 +93,21 @@ TEST(TmuxEdges, CursorShapeAndPositionAfterTheProgram) {
     }
 }
 
-// At 80 × 24 in tmux (a pane cannot grow on request): the notice names the ways out, in lines
-// that fit; taking one (here the window made larger) brings the screen.
-TEST(TmuxEdges, At80x24TheNoticeNamesTheWaysOut) {
+// Below 80 × 24 in tmux (a pane cannot grow on request): the notice names the ways out, tmux's
+// own among them, in lines that fit; at 80 × 24 the window of 24 rows shows the screen, and at
+// 80 × 25 the whole screen.
+TEST(TmuxEdges, Below80x24TheNoticeNamesTheWaysOut) {
     if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
     Tmux tmux("edges-24");
-    const test::PlainRun started = tmux.start(80, 24, program + "; echo STATUS=$?; exec sleep 60");
+    const test::PlainRun started = tmux.start(80, 23, program + "; echo STATUS=$?; exec sleep 60");
     ASSERT_EQ(started.status, 0) << started.errors;
     ASSERT_TRUE(tmux.wait_for("tmux set status off")) << tmux.capture();
     const std::string pane = tmux.capture();
     EXPECT_NE(pane.find("Please make the terminal at least 80 × 25 characters: enlarge its window"),
               std::string::npos)
         << pane;
+    tmux.run({"resize-window", "-t", "t", "-x", "80", "-y", "24"});
+    EXPECT_TRUE(tmux.wait_for("Press the enter key to continue...")) << tmux.capture();
     tmux.run({"resize-window", "-t", "t", "-x", "80", "-y", "25"});
     EXPECT_TRUE(tmux.wait_for("Press the enter key to continue...")) << tmux.capture();
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A terminal of 80 × 24 (the usual default) is asked for the 25th row where it answers the
 // size report, and gets its size back at the end; one that does not answer is asked nothing and
-// shows the notice. The test plays the terminal: it answers, and resizes the pseudo-terminal as
-// a terminal emulator would.
+// shows a window of 24 rows onto the screen. The test plays the terminal: it answers, and resizes
+// the pseudo-terminal as a terminal emulator would.
 
 #include <gtest/gtest.h>
 
@@ -47,13 +47,14 @@ TEST(WindowSizeRequest, AnAnsweringTerminalGrowsToTheScreenAndShrinksBackAtTheEn
         << "the size was not given back";
 }
 
-TEST(WindowSizeRequest, ASilentTerminalIsAskedNothingAndShowsTheNotice) {
+TEST(WindowSizeRequest, ASilentTerminalIsAskedNothingAndShowsTheWindow) {
     PtySession session(test::veldrano_program(), 24, 80);
     ASSERT_TRUE(wait_output(session, size_report)) << session.output();
-    // A key typed while the answer is awaited is not lost: it waits with the notice.
+    // A key typed while the answer is awaited is not lost: the window of 24 rows takes it.
     session.type("\r");
-    ASSERT_TRUE(session.wait_for("at least 80")) << session.output();
-    EXPECT_EQ(session.output().find("\x1b[8;"), std::string::npos);
+    ASSERT_TRUE(session.wait_for("Enter your choice now?")) << session.output();
+    EXPECT_EQ(session.output().find("\x1b[8;25;80t"), std::string::npos);
+    EXPECT_EQ(session.output().find("at least 80"), std::string::npos);
     session.resize(25, 80);
     ASSERT_TRUE(session.wait_for("Enter your choice now?")) << session.output();
 }

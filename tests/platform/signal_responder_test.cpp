@@ -91,8 +91,8 @@ TEST_F(SignalResponderTest, AResizeRedrawsAtTheNewSize) {
     TerminalDisplay display(xterm(), out, true);
     display.show(sample());
     SignalResponder respond(nullptr, [&display] { display.redraw(); });
-    t.resize(24, 80);
-    out.set_size(24, 80);
+    t.resize(23, 80);
+    out.set_size(23, 80);
     signal_flags().resized = true;
     respond();
     EXPECT_FALSE(signal_flags().resized.load());

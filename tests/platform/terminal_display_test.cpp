@@ -24,9 +24,9 @@ namespace {
 using testing::EmulatedTerminal;
 using testing::EmulatorOutput;
 
-TerminfoEntry load(const std::string& term) {
+TerminfoEntry load(const std::string& term, const Surroundings& around = {}) {
     std::string why;
-    auto entry = load_terminfo(term, -1, why);
+    auto entry = load_terminfo(term, -1, why, around);
     if (!entry) ADD_FAILURE() << term << ": " << why;
     return entry ? *entry : TerminfoEntry{};
 }
@@ -60,6 +60,8 @@ struct TerminalType {
     Colours colours;
     bool back_colour_erase;  // bce: an erase paints the current background
     bool erase_characters;   // ech
+    Surroundings around{};   // where the entry is loaded (the capability rules)
+    const char* label = "";  // the name's end, to tell rows of one TERM apart
 };
 void PrintTo(const TerminalType& type, std::ostream* os) {
     *os << type.term;
@@ -68,7 +70,7 @@ void PrintTo(const TerminalType& type, std::ostream* os) {
 class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
   protected:
     void SetUp() override {
-        entry_ = load(GetParam().term);
+        entry_ = load(GetParam().term, GetParam().around);
         // The table says what the entries hold, so that the emulator erases as the terminal does.
         EXPECT_EQ(entry_.back_colour_erase, GetParam().back_colour_erase);
         EXPECT_EQ(entry_.ech.present(), GetParam().erase_characters);
@@ -88,9 +90,9 @@ class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
     // only its background); the cursor too. The terminal has not scrolled (pushed lines off its
     // top) since the last forget_scrolled_lines(), but for at most `scrolls` lines.
     void expect_shows(const EmulatedTerminal& t, const Picture& p, bool utf8 = true,
-                      bool with_cursor = true, int scrolls = 0) {
+                      bool with_cursor = true, int scrolls = 0, int rows = screen_rows) {
         int mismatches = 0;
-        for (int row = 1; row <= screen_rows; ++row) {
+        for (int row = 1; row <= rows; ++row) {
             for (int column = 1; column <= screen_columns; ++column) {
                 const Cell& want = p.at(row, column);
                 auto got = t.cell(row, column);
@@ -158,6 +160,17 @@ class TerminalDisplayTest : public ::testing::TestWithParam<TerminalType> {
         moved_up = !moved_up && changed;
         expect_shows(t, p, true, true, moved_up ? 1 : 0);
         t.forget_scrolled_lines();
+    }
+
+    // The 24 rows of a terminal of 24 rows show the picture's rows from `top` on, and its cursor
+    // there (hidden where it stands above them).
+    void expect_window(const EmulatedTerminal& t, const Picture& p, int top) {
+        Picture view = p;
+        std::copy(&p.at(top, 1), &p.at(top, 1) + (screen_rows - 1) * screen_columns,
+                  &view.at(1, 1));
+        view.cursor_row = p.cursor_row - (top - 1);
+        view.cursor_visible = p.cursor_visible && view.cursor_row >= 1;
+        expect_shows(t, view, true, true, 0, screen_rows - 1);
     }
 
     TerminfoEntry entry_;
@@ -235,79 +248,96 @@ TEST_P(TerminalDisplayTest, EveryColourBlinkAndGlyph) {
 // Random sequences of the changes the console makes (runs of text, clears in a new colour,
 // scrolls, single cells, cursor moves and shapes), each frame compared in full.
 TEST_P(TerminalDisplayTest, SequencesOfChangesKeepTheTerminalEqualToThePicture) {
-    Emulator e(GetParam(), 25, 80);
-    EmulatedTerminal& t = e.terminal;
-    EmulatorOutput& out = e.output;
-    TerminalDisplay display(entry_, out, true);
-    std::mt19937 random(20240601);
-    auto pick = [&](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
-    Picture p = blank(0x07);
-    for (int step = 0; step < 300; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
-        const Picture before = p;
-        switch (pick(0, 7)) {
-            case 0: {  // a run of text in one attribute
-                int row = pick(1, 25);
-                int column = pick(1, 80);
-                uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
-                for (int n = pick(1, 90); n > 0 && column <= 80; --n, ++column)
-                    p.at(row, column) = Cell{static_cast<uint8_t>(pick(32, 255)), attribute};
-                break;
-            }
-            case 1:  // clear in a new attribute
-                p = Picture{blank(static_cast<uint8_t>(pick(0, 255)))};
-                break;
-            case 2: {  // scroll rows 1-24 up one line, row 24 blanked
-                uint8_t attribute = p.at(24, 80).attribute;
-                for (int row = 1; row < 24; ++row)
+    // And on 24 rows, through the window: rows 2-25 while row 25 holds a glyph or the cursor.
+    for (const int rows : {25, 24}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        Emulator e(GetParam(), rows, 80);
+        EmulatedTerminal& t = e.terminal;
+        EmulatorOutput& out = e.output;
+        TerminalDisplay display(entry_, out, true);
+        std::mt19937 random(20240601);
+        auto pick = [&](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(random);
+        };
+        Picture p = blank(0x07);
+        for (int step = 0; step < 300; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            const Picture before = p;
+            switch (pick(0, 7)) {
+                case 0: {  // a run of text in one attribute
+                    int row = pick(1, 25);
+                    int column = pick(1, 80);
+                    uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
+                    for (int n = pick(1, 90); n > 0 && column <= 80; --n, ++column)
+                        p.at(row, column) = Cell{static_cast<uint8_t>(pick(32, 255)), attribute};
+                    break;
+                }
+                case 1:  // clear in a new attribute
+                    p = Picture{blank(static_cast<uint8_t>(pick(0, 255)))};
+                    break;
+                case 2: {  // scroll rows 1-24 up one line, row 24 blanked
+                    uint8_t attribute = p.at(24, 80).attribute;
+                    for (int row = 1; row < 24; ++row)
+                        for (int column = 1; column <= 80; ++column)
+                            p.at(row, column) = p.at(row + 1, column);
                     for (int column = 1; column <= 80; ++column)
-                        p.at(row, column) = p.at(row + 1, column);
-                for (int column = 1; column <= 80; ++column)
-                    p.at(24, column) = Cell{' ', attribute};
-                break;
+                        p.at(24, column) = Cell{' ', attribute};
+                    break;
+                }
+                case 3:  // scattered single cells, control-range glyphs included
+                    for (int n = pick(1, 12); n > 0; --n)
+                        p.at(pick(1, 25), pick(1, 80)) = Cell{static_cast<uint8_t>(pick(0, 255)),
+                                                              static_cast<uint8_t>(pick(0, 255))};
+                    break;
+                case 4:  // the cursor
+                    p.cursor_row = pick(1, 25);
+                    p.cursor_column = pick(1, 80);
+                    p.cursor_visible = pick(0, 3) != 0;
+                    p.cursor_shape = pick(0, 1) ? CursorShape::underline : CursorShape::lower_half;
+                    break;
+                case 5:  // every other cell of a row changes colour
+                {
+                    int row = pick(1, 25);
+                    uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
+                    for (int column = pick(1, 2); column <= 80; column += 2)
+                        p.at(row, column).attribute = attribute;
+                    break;
+                }
+                case 6: {  // blanks in one attribute from a cell on, to a later cell or the end
+                    uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
+                    int from = pick(0, 25 * 80 - 1);
+                    int to =
+                        pick(0, 2) == 0 ? 25 * 80 : pick(from + 1, std::min(from + 200, 25 * 80));
+                    for (int i = from; i < to; ++i)
+                        p.cells[i] = Cell{' ', attribute};
+                    break;
+                }
+                case 7: {  // a run of one glyph, sometimes up to the last column
+                    int row = pick(1, 25);
+                    int column = pick(1, 80);
+                    Cell cell{static_cast<uint8_t>(pick(32, 255)),
+                              static_cast<uint8_t>(pick(0, 255))};
+                    int end = pick(0, 1) ? 80 : std::min(80, column + pick(1, 30));
+                    for (; column <= end; ++column)
+                        p.at(row, column) = cell;
+                    break;
+                }
             }
-            case 3:  // scattered single cells, control-range glyphs included
-                for (int n = pick(1, 12); n > 0; --n)
-                    p.at(pick(1, 25), pick(1, 80)) = Cell{static_cast<uint8_t>(pick(0, 255)),
-                                                          static_cast<uint8_t>(pick(0, 255))};
-                break;
-            case 4:  // the cursor
-                p.cursor_row = pick(1, 25);
-                p.cursor_column = pick(1, 80);
-                p.cursor_visible = pick(0, 3) != 0;
-                p.cursor_shape = pick(0, 1) ? CursorShape::underline : CursorShape::lower_half;
-                break;
-            case 5:  // every other cell of a row changes colour
-            {
-                int row = pick(1, 25);
-                uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
-                for (int column = pick(1, 2); column <= 80; column += 2)
-                    p.at(row, column).attribute = attribute;
-                break;
+            display.show(p);
+            if (rows == screen_rows) {
+                expect_shows_after(t, before, p);
+            } else {
+                bool row_25_holds_a_glyph = false;
+                for (int column = 1; column <= screen_columns; ++column) {
+                    const uint8_t c = p.at(screen_rows, column).character;
+                    row_25_holds_a_glyph = row_25_holds_a_glyph || (c != ' ' && c != 0);
+                }
+                const bool cursor_on_25 = p.cursor_visible && p.cursor_row == screen_rows;
+                expect_window(t, p, row_25_holds_a_glyph || cursor_on_25 ? 2 : 1);
+                EXPECT_EQ(t.scrolled_lines(), 0);
             }
-            case 6: {  // blanks in one attribute from a cell on, to a later cell or the end
-                uint8_t attribute = static_cast<uint8_t>(pick(0, 255));
-                int from = pick(0, 25 * 80 - 1);
-                int to = pick(0, 2) == 0 ? 25 * 80 : pick(from + 1, std::min(from + 200, 25 * 80));
-                for (int i = from; i < to; ++i)
-                    p.cells[i] = Cell{' ', attribute};
-                break;
-            }
-            case 7: {  // a run of one glyph, sometimes up to the last column
-                int row = pick(1, 25);
-                int column = pick(1, 80);
-                Cell cell{static_cast<uint8_t>(pick(32, 255)), static_cast<uint8_t>(pick(0, 255))};
-                int end = pick(0, 1) ? 80 : std::min(80, column + pick(1, 30));
-                for (; column <= end; ++column)
-                    p.at(row, column) = cell;
-                break;
-            }
+            if (::testing::Test::HasFailure()) return;
         }
-        display.show(p);
-        expect_shows_after(t, before, p);
-        if (::testing::Test::HasFailure()) break;
     }
 }
 
@@ -465,7 +495,7 @@ TEST_P(TerminalDisplayTest, SmallTerminalShowsANoticeUntilAResizeMakesItFit) {
     std::string first = t.row_text(1);
     EXPECT_NE(first.find("at least 80 \xC3\x97 25"), std::string::npos) << first;
     // The notice's lines, then nothing.
-    const std::vector<std::string> lines = size_notice_lines(70, 20, true);
+    const std::vector<std::string> lines = size_notice_lines(70, 20, true, GetParam().around.tmux);
     for (int row = 1; row <= 20; ++row) {
         std::string text = t.row_text(row);
         text.erase(text.find_last_not_of(' ') + 1);
@@ -487,6 +517,80 @@ TEST_P(TerminalDisplayTest, SmallTerminalShowsANoticeUntilAResizeMakesItFit) {
     out.set_size(25, 80);
     display.redraw();
     expect_shows(t, p);
+}
+
+// A terminal of exactly 24 rows shows a window onto the picture: its rows 1-24 while row 25 is
+// blank and the cursor is elsewhere, rows 2-25 while row 25 holds something or the cursor is
+// there; the whole picture once the terminal has 25 rows.
+TEST_P(TerminalDisplayTest, TwentyFourRowsShowAWindowThatFollowsTheLastRow) {
+    Emulator e(GetParam(), 24, 80);
+    EmulatedTerminal& t = e.terminal;
+    TerminalDisplay display(entry_, e.output, true);
+    EXPECT_TRUE(display.fits());
+    EXPECT_FALSE(display.fits_whole());
+    const std::vector<Picture> tour = test::tour_pictures();
+    size_t total = 0;
+    for (size_t i = 0; i < tour.size(); ++i) {
+        SCOPED_TRACE("picture " + std::to_string(i));
+        display.show(tour[i]);
+        total += display.last_frame_bytes();
+        // The tour keeps row 25 blank and the cursor above it.
+        expect_window(t, tour[i], 1);
+        EXPECT_EQ(t.scrolled_lines(), 0);
+        if (::testing::Test::HasFailure()) return;
+    }
+    std::printf("[ measure ] %s: the tour's %zu pictures in the window of 24 rows: %zu bytes\n",
+                GetParam().term, tour.size(), total);
+    struct Step {
+        const char* what;
+        int legend_row;  // 0: row 25 blank
+        int cursor_row;
+        int top;
+    };
+    const Step steps[] = {
+        {"the legend on row 25", 25, 23, 2},
+        {"the legend gone", 0, 23, 1},
+        {"the cursor on row 25", 0, 25, 2},
+        {"the cursor back on row 23", 0, 23, 1},
+        {"a report on row 25, the cursor on row 1", 25, 1, 2},
+    };
+    Picture p = main_menu_picture();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (int column = 1; column <= screen_columns; ++column)
+            p.at(25, column) = Cell{' ', 0x03};
+        if (step.legend_row != 0) put(p, 25, 1, "1       2       3       4", 0x03);
+        p.cursor_row = step.cursor_row;
+        p.cursor_visible = true;
+        display.show(p);
+        expect_window(t, p, step.top);
+        EXPECT_EQ(t.scrolled_lines(), 0);
+    }
+    // A redraw in the window (the process was stopped) draws it all again.
+    t.write("\x1b[0m\x1b[5;5Hjunk");
+    display.redraw();
+    expect_window(t, p, 2);
+    // Grown to 25 rows: the whole picture.
+    t.resize(25, 80);
+    e.output.set_size(25, 80);
+    display.redraw();
+    EXPECT_TRUE(display.fits_whole());
+    expect_shows(t, p);
+    // And back to 24 rows (the emulator pushes its top line off as it shrinks).
+    t.resize(24, 80);
+    t.forget_scrolled_lines();
+    e.output.set_size(24, 80);
+    display.redraw();
+    expect_window(t, p, 2);
+    p.cursor_row = 23;
+    display.show(p);
+    expect_window(t, p, 2);
+    // Smaller than that: the notice.
+    t.resize(23, 80);
+    e.output.set_size(23, 80);
+    display.redraw();
+    EXPECT_FALSE(display.fits());
+    EXPECT_NE(t.row_text(1).find("at least 80"), std::string::npos) << t.row_text(1);
 }
 
 TEST_P(TerminalDisplayTest, RedrawRepairsWhatOthersWroteOnTheTerminal) {
@@ -569,9 +673,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TerminalType{"tmux", Colours::eight, false, false},
                       TerminalType{"rxvt-unicode-256color", Colours::sixteen, true, true},
                       TerminalType{"xterm", Colours::eight, true, true},
-                      TerminalType{"vt100", Colours::none, false, false}),
+                      TerminalType{"vt100", Colours::none, false, false},
+                      // Bright colours as bold: setaf 8-15 are RGB values there.
+                      TerminalType{"xterm-direct", Colours::eight, true, true},
+                      // Erases in the default background inside GNU screen.
+                      TerminalType{"xterm-256color", Colours::sixteen, false, true,
+                                   Surroundings{false, true}, "_in_gnu_screen"},
+                      TerminalType{"xterm-256color", Colours::sixteen, true, true,
+                                   Surroundings{true, false}, "_in_tmux"}),
     [](const auto& info) {
-        std::string name = info.param.term;
+        std::string name = std::string(info.param.term) + info.param.label;
         for (char& c : name)
             if (c == '-') c = '_';
         return name;

@@ -27,11 +27,13 @@ std::string cut(std::string_view text, size_t columns) {
 
 }  // namespace
 
-std::vector<std::string> size_notice_lines(int columns, int rows, bool utf8) {
+std::vector<std::string> size_notice_lines(int columns, int rows, bool utf8, bool in_tmux) {
     const std::string times = utf8 ? "\xC3\x97" : "x";
     const std::string text = "Please make the terminal at least 80 " + times +
-                             " 25 characters: enlarge its window (in tmux the status line takes "
-                             "a row: tmux set status off).";
+                             " 25 characters: enlarge its window" +
+                             (in_tmux ? " (in tmux the status line takes a row: tmux set status "
+                                        "off)."
+                                      : ".");
     const size_t width = static_cast<size_t>(std::max(columns, 1));
     std::vector<std::string> lines;
     std::string line;

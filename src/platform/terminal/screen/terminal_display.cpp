@@ -3,6 +3,8 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <utility>
 
@@ -28,10 +30,87 @@ bool starts_with(const std::string& s, std::string_view prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The window's entry: no line deletes and inserts, whose lines would come in below the window
+// where the writer does not expect them, and no erase to the end of the screen, which would
+// leave the row below the window in a background of its own choosing.
+TerminfoEntry for_the_window(TerminfoEntry entry) {
+    entry.dl = ParameterizedSequence{};
+    entry.il = ParameterizedSequence{};
+    entry.dl1.clear();
+    entry.il1.clear();
+    entry.ed.clear();
+    return entry;
+}
+
+constexpr int window_rows = screen_rows - 1;
+
+bool row_holds_something(const Picture& p, int row) {
+    for (int column = 1; column <= screen_columns; ++column) {
+        const uint8_t c = p.at(row, column).character;
+        if (c != ' ' && c != 0) return true;
+    }
+    return false;
+}
+
+// The picture's row that the window's first row shows.
+int window_top(const Picture& p) {
+    const bool cursor_below = p.cursor_visible && p.cursor_row == screen_rows;
+    return cursor_below || row_holds_something(p, screen_rows) ? 2 : 1;
+}
+
+// The window as the writer draws it: the picture's rows from top on the terminal's 24, and below
+// them a row of blanks in the background most blanks of the window have. The terminal has no
+// such row, and the writer has no cause to write it: it is always told that the row shows what
+// is wanted there, its writer moves no lines and erases no more than a row, and it is always
+// given what the terminal shows (after a redraw, a cleared terminal whose window cells all
+// differ). Of the candidates it weighs, only a fresh clear would touch that row: with bce it
+// clears in the background most blanks have, which is the row's, and without bce it rewrites
+// all 2,000 cells where the window has 1,920 at most, and so is never the shortest. The tests
+// at 24 rows (random changes among them) check the window cell by cell, with and without bce.
+Picture window_view(const Picture& p, int top) {
+    Picture view;
+    std::copy(&p.at(top, 1), &p.at(top, 1) + window_rows * screen_columns, &view.at(1, 1));
+    std::array<int, 8> blanks{};
+    for (int row = 1; row <= window_rows; ++row)
+        for (int column = 1; column <= screen_columns; ++column) {
+            const Cell& cell = view.at(row, column);
+            if (cell.character == ' ' || cell.character == 0)
+                ++blanks[background_of(cell.attribute)];
+        }
+    const int most =
+        static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+    for (int column = 1; column <= screen_columns; ++column)
+        view.at(screen_rows, column) = Cell{' ', static_cast<uint8_t>(most << 4)};
+    view.cursor_row = p.cursor_row - (top - 1);
+    view.cursor_column = p.cursor_column;
+    view.cursor_shape = p.cursor_shape;
+    view.cursor_visible = p.cursor_visible && view.cursor_row >= 1;
+    if (view.cursor_row < 1) view.cursor_row = 1;
+    return view;
+}
+
+// A picture none of whose window cells looks like the view's (a glyph for a blank, a blank for a
+// glyph), its last row the view's own: every cell of the window is written.
+Picture unlike(const Picture& view) {
+    Picture p = view;
+    for (int row = 1; row <= window_rows; ++row)
+        for (int column = 1; column <= screen_columns; ++column) {
+            Cell& cell = p.at(row, column);
+            const bool blank = cell.character == ' ' || cell.character == 0;
+            cell.character = blank ? '#' : ' ';
+        }
+    return p;
+}
+
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(TerminfoEntry entry, TerminalOutput& output, bool utf8)
-    : entry_(std::move(entry)), output_(output), utf8_(utf8), writer_(entry_, utf8) {
+    : entry_(std::move(entry)),
+      output_(output),
+      utf8_(utf8),
+      writer_(entry_, utf8),
+      window_entry_(for_the_window(entry_)),
+      window_writer_(window_entry_, utf8) {
     // Only what the description has: without Ss (and outside the Linux console, whose cnorm and
     // cvvis choose the shape) the cursor keeps the terminal's shape.
     shape_by_visibility_ = entry_.ss_underline.empty() && starts_with(entry_.name, "linux");
@@ -58,7 +137,7 @@ TerminalDisplay::~TerminalDisplay() {
 std::string TerminalDisplay::fresh_line_sequence() {
     if (notice_shown_) return "\r\n";
     if (!shown_valid_) return {};
-    const int from = wanted_.cursor_visible ? wanted_.cursor_row : 1;
+    const int from = shown_.cursor_visible ? shown_.cursor_row : 1;
     int last_written = 0;
     for (int row = from; row <= screen_rows; ++row)
         for (int column = 1; column <= screen_columns; ++column)
@@ -66,7 +145,7 @@ std::string TerminalDisplay::fresh_line_sequence() {
                 last_written = row;
     if (last_written == 0) {
         // Nothing on the cursor's row or below: the start of the cursor's row is fresh.
-        if (wanted_.cursor_visible && wanted_.cursor_column == 1) return {};
+        if (shown_.cursor_visible && shown_.cursor_column == 1) return {};
         std::string out;
         append_move(out, from, 1);
         return out;
@@ -78,7 +157,18 @@ std::string TerminalDisplay::fresh_line_sequence() {
 }
 
 bool TerminalDisplay::fits() const {
+    return fits_whole() || shows_window();
+}
+
+bool TerminalDisplay::fits_whole() const {
     return !size_ || (size_->rows >= screen_rows && size_->columns >= screen_columns);
+}
+
+// Exactly 24 rows. Not where the terminal wraps as soon as its last column is written (am
+// without xenl) and is exactly 80 columns wide: the window's last cell would scroll it.
+bool TerminalDisplay::shows_window() const {
+    return size_ && size_->rows == window_rows && size_->columns >= screen_columns &&
+           !(entry_.wraps_at_once && size_->columns == screen_columns);
 }
 
 void TerminalDisplay::show(const Picture& picture) {
@@ -96,7 +186,11 @@ void TerminalDisplay::draw_pending() {
         if (!notice_shown_) draw_notice();
         return;
     }
-    draw(!shown_valid_);
+    if (shows_window()) {
+        draw_window(!shown_valid_);
+    } else {
+        draw(!shown_valid_);
+    }
 }
 
 // Held, the bell goes out ahead of the frame that waits (the same write): drawing each frame
@@ -137,7 +231,8 @@ void TerminalDisplay::draw_notice() {
     const int rows = size_ ? size_->rows : 1;
     std::string out = entry_.sgr0 + entry_.clear;
     bool first = true;
-    for (const std::string& line : size_notice_lines(columns, rows, utf8_)) {
+    for (const std::string& line :
+         size_notice_lines(columns, rows, utf8_, entry_.surroundings.tmux)) {
         if (!first) out += "\r\n";
         out += line;
         first = false;
@@ -166,21 +261,51 @@ void TerminalDisplay::draw(bool everything) {
                         size_ ? size_->rows : 0);
     pen_ = state.pen;
     position_ = state.position;
-    append_cursor(out);
+    append_cursor(out, wanted_);
     shown_ = wanted_;
     shown_valid_ = true;
+    window_top_ = 0;
     last_frame_bytes_ = out.size();
     send(out);
 }
 
-void TerminalDisplay::append_cursor(std::string& out) {
-    if (!wanted_.cursor_visible) {
+// The window's frame against the window last drawn; after a redraw, on the cleared terminal,
+// every cell of the window.
+void TerminalDisplay::draw_window(bool everything) {
+    const int top = window_top(wanted_);
+    const Picture view = window_view(wanted_, top);
+    std::string out;
+    TerminalState state{pen_, position_};
+    Picture before = shown_;
+    if (everything || window_top_ == 0) {
+        out = entry_.sgr0 + entry_.clear;
+        state.pen = Pen{true};
+        state.position =
+            entry_.clear.empty() ? std::optional<Position>{} : std::optional<Position>{{1, 1}};
+        before = unlike(view);
+    }
+    // The row below the window is taken as shown as wanted, whatever its background last time.
+    std::copy(&view.at(screen_rows, 1), &view.at(screen_rows, 1) + screen_columns,
+              &before.at(screen_rows, 1));
+    window_writer_.write_cells(out, state, &before, view, false, window_rows);
+    pen_ = state.pen;
+    position_ = state.position;
+    append_cursor(out, view);
+    shown_ = view;
+    shown_valid_ = true;
+    window_top_ = top;
+    last_frame_bytes_ = out.size();
+    send(out);
+}
+
+void TerminalDisplay::append_cursor(std::string& out, const Picture& picture) {
+    if (!picture.cursor_visible) {
         if (cursor_visible_ != false) out += entry_.civis;
         cursor_visible_ = false;
         return;
     }
-    append_move(out, wanted_.cursor_row, wanted_.cursor_column);
-    CursorShape shape = wanted_.cursor_shape;
+    append_move(out, picture.cursor_row, picture.cursor_column);
+    CursorShape shape = picture.cursor_shape;
     if (shape_by_visibility_) {
         if (cursor_visible_ != true || cursor_shape_ != shape)
             out += shape == CursorShape::underline ? entry_.cnorm : entry_.cvvis;

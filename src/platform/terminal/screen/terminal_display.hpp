@@ -6,6 +6,11 @@
 // output is held, frames and bells wait in memory and go out together at the next flush(): the
 // program flushes whenever it waits for input, so that all it shows for one read of input
 // goes out in one write, and only the last of several frames is drawn.
+//
+// A terminal of exactly 24 rows (the most common window, and tmux's panes cannot grow on
+// request) shows a window of 24 rows onto the 25-row picture: rows 1-24 while row 25 is blank
+// and the cursor is elsewhere, rows 2-25 while row 25 holds something (the function-key legend,
+// a run-time error report's lines) or the cursor is there.
 
 #include <cstddef>
 #include <memory>
@@ -63,9 +68,11 @@ class TerminalDisplay : public Display {
     // a one-line notice stands instead.
     void redraw();
 
-    // Whether the screen can be shown: the terminal is at least 80 × 25 (or its size is unknown).
-    // While it cannot, the notice stands instead.
+    // Whether the screen can be shown, whole or through the window of 24 rows: the terminal is
+    // at least 80 × 24 (or its size is unknown). While it cannot, the notice stands instead.
     bool fits() const;
+    // Whether the whole picture fits: at least 80 × 25, or the size is unknown.
+    bool fits_whole() const;
 
     // The bytes that give the terminal back to the shell: attributes reset, cursor in its usual
     // shape and shown. Written at the end, and by the signal handlers.
@@ -83,9 +90,11 @@ class TerminalDisplay : public Display {
     std::string fresh_line_sequence();
     void draw_pending();
     void draw(bool everything);
+    bool shows_window() const;
+    void draw_window(bool everything);
     void draw_notice();
     void append_move(std::string& out, int row, int column);
-    void append_cursor(std::string& out);
+    void append_cursor(std::string& out, const Picture& picture);
     void send(const std::string& bytes);
 
     TerminfoEntry entry_;
@@ -93,6 +102,9 @@ class TerminalDisplay : public Display {
     TerminalOutput& output_;
     bool utf8_;
     FrameWriter writer_;
+    // The window's entry (without line moves and erases to the end of the screen) and writer.
+    TerminfoEntry window_entry_;
+    FrameWriter window_writer_;
     bool held_ = false;
     bool frame_pending_ = false;  // held: show() was called since the last frame was drawn
     std::string waiting_;         // held: the bytes not written yet
@@ -102,6 +114,7 @@ class TerminalDisplay : public Display {
     bool have_wanted_ = false;
     Picture shown_{};
     bool shown_valid_ = false;  // shown_ is what the terminal shows
+    int window_top_ = 0;        // the picture's row on the terminal's first, 0: no window
     bool notice_shown_ = false;
     std::optional<TerminalSize> size_;
     Pen pen_;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/picture.hpp"
+#include "platform/terminal/screen/capabilities.hpp"
 
 // term.h defines a macro for every capability name; it comes last and alone.
 #include <term.h>
@@ -172,7 +173,8 @@ void read_entry(TerminfoEntry& e) {
 
 }  // namespace
 
-std::optional<TerminfoEntry> load_terminfo(const std::string& term, int fd, std::string& why) {
+std::optional<TerminfoEntry> load_terminfo(const std::string& term, int fd, std::string& why,
+                                           const Surroundings& around) {
     if (term.empty()) {
         why = "TERM is not set";
         return std::nullopt;
@@ -188,6 +190,7 @@ std::optional<TerminfoEntry> load_terminfo(const std::string& term, int fd, std:
     TERMINAL* loaded = cur_term;
     TerminfoEntry entry;
     entry.name = term;
+    entry.surroundings = around;
     bool hardcopy = tigetflag("hc") > 0;
     bool addressable = capability("cup") != nullptr;
     if (addressable && !hardcopy) read_entry(entry);
@@ -197,6 +200,7 @@ std::optional<TerminfoEntry> load_terminfo(const std::string& term, int fd, std:
         why = "the terminal type \"" + term + "\" cannot position the cursor";
         return std::nullopt;
     }
+    apply_capability_rules(entry, around);
     return entry;
 }
 

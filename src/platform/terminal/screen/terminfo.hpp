@@ -42,8 +42,18 @@ class ParameterizedSequence {
     mutable std::vector<bool> done_;
 };
 
+// What the environment tells about the terminal between the program and the user.
+struct Surroundings {
+    bool tmux = false;        // TMUX is set: a tmux pane
+    bool gnu_screen = false;  // STY is set: a GNU screen window
+
+    // From the process's environment.
+    static Surroundings from_environment();
+};
+
 struct TerminfoEntry {
     std::string name;
+    Surroundings surroundings;       // where it was loaded
     int colors = 0;                  // max_colors, 0 when the terminal has none
     bool wraps_at_once = false;      // auto margins without the delayed wrap (am, no xenl)
     bool back_colour_erase = false;  // bce: erasing paints the current background
@@ -55,7 +65,8 @@ struct TerminfoEntry {
     ParameterizedSequence cud;       // parm_down_cursor, count (1-24)
     ParameterizedSequence vpa;       // row_address, row from 0
     ParameterizedSequence ech;       // erase_chars, count (1-80)
-    ParameterizedSequence rep_tail;  // repeat_char after its character, count in all (2-80)
+    ParameterizedSequence rep_tail;  // repeat_char after its character, count in all (2-80);
+                                     // taken back by the capability rules
     ParameterizedSequence dl;        // parm_delete_line, count (1-24)
     ParameterizedSequence il;        // parm_insert_line, count (1-24)
     std::string cr;                  // carriage_return
@@ -75,8 +86,10 @@ struct TerminfoEntry {
     std::string bel, clear;
 };
 
-// Reads the entry for the terminal type. On failure says why, as the end of a sentence such as
+// Reads the entry for the terminal type, with what the terminals that may stand behind it do
+// not do taken back (capabilities.hpp). On failure says why, as the end of a sentence such as
 // "the terminal type \"foo\" is not known" (fd is passed to setupterm for its size queries).
-std::optional<TerminfoEntry> load_terminfo(const std::string& term, int fd, std::string& why);
+std::optional<TerminfoEntry> load_terminfo(const std::string& term, int fd, std::string& why,
+                                           const Surroundings& around = {});
 
 }  // namespace veldrano::platform
