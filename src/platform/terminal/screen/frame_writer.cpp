@@ -21,9 +21,9 @@
 // next cell to be written after its stretch; after the last one, the cursor's place). The
 // candidates for a stretch leave the same cells on the screen and differ only in their bytes and
 // in where they leave the cursor: a byte saved by an erase that leaves the cursor behind is no
-// saving when it costs three to move on. (The pen a candidate leaves is not weighed: the
-// candidates of a run or a row end in the same pen, and after the frame only the cursor moves.)
-// A tie keeps the earlier candidate, so the simple ways come first.
+// saving when it costs three to move on. The pen a candidate leaves is not weighed: the
+// candidates of a run end in the same pen, and after the frame only the cursor moves. A tie
+// keeps the candidate drafted first.
 //
 // The work follows what changed, not the size of the screen: a frame first marks the span of
 // columns each row must have written (an unchanged row costs one comparison of its bytes), the
@@ -131,7 +131,6 @@ class Cheapest {
         }
     }
 
-    bool any() const { return best_.has_value(); }
     size_t bytes() const { return best_->out.size(); }
     // The cheapest appended to the draft it started from.
     void take_into(Draft& d) { adopt(d, std::move(*best_)); }
