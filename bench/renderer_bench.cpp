@@ -8,8 +8,9 @@
 //   build/release/bench/renderer_bench --benchmark_filter=Tour
 //   build/release/bench/renderer_bench --benchmark_filter=Startup
 //
-// The KeyCost benchmarks draw one key's frame per call (a typed character, a Backspace) by each
-// renderer; bench/key-instructions counts their instructions under callgrind, which does not
+// The KeyCost benchmarks draw the frames of a typed character and a Backspace at the main menu's
+// prompt, one per call, by each renderer (bytes_per_key: the bytes of one such frame on average);
+// bench/key-instructions counts their instructions under callgrind, which does not
 // depend on the machine's load.
 
 #define NCURSES_WIDECHAR 1
@@ -86,25 +87,6 @@ void BM_Renderer_FullRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_Renderer_FullRedraw);
 
-void BM_Renderer_OneTypedCharacter(benchmark::State& state) {
-    CountingOutput out;
-    TerminalDisplay display(xterm(), out, true);
-    Picture p = main_menu_picture();
-    display.show(p);
-    size_t frames = 0;
-    out.count = 0;
-    for (auto _ : state) {
-        // Type a digit, then take it back, as the editor's cell and cursor change.
-        bool typed = frames % 2 == 0;
-        p.at(23, 33) = Cell{static_cast<uint8_t>(typed ? '4' : ' '), 0x03};
-        p.cursor_column = typed ? 34 : 33;
-        display.show(p);
-        ++frames;
-    }
-    state.counters["bytes_per_frame"] = double(out.count) / double(frames);
-}
-BENCHMARK(BM_Renderer_OneTypedCharacter);
-
 // ncurses on an 80 × 25 xterm-256color whose output goes to a temporary file.
 class Curses {
   public:
@@ -162,21 +144,6 @@ void BM_Ncurses_FullRedraw(benchmark::State& state) {
     state.counters["bytes_per_frame"] = double(curses.written() - start) / double(frames);
 }
 BENCHMARK(BM_Ncurses_FullRedraw);
-
-void BM_Ncurses_OneTypedCharacter(benchmark::State& state) {
-    Curses curses;
-    long start = curses.written();
-    size_t frames = 0;
-    for (auto _ : state) {
-        bool typed = frames % 2 == 0;
-        curses.put(23, 33, typed ? '4' : ' ');
-        move(22, typed ? 33 : 32);
-        refresh();
-        ++frames;
-    }
-    state.counters["bytes_per_frame"] = double(curses.written() - start) / double(frames);
-}
-BENCHMARK(BM_Ncurses_OneTypedCharacter);
 
 // One key's frame at the main menu's prompt, as the line editor makes it: a typed digit (its cell
 // and the cursor one column on), then a Backspace (the cell blank again, the cursor back). Each
