@@ -214,15 +214,29 @@ int FrameWriter::commonest_blank_background(const Picture& p, int first_row) con
     return static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
 }
 
-// The frame with the span of changed columns marked on each row from first_row on. A row whose
-// bytes are the terminal's, cell for cell, is settled by one comparison.
+// The frame with the span of changed columns marked on each row from first_row on. Against what
+// the terminal shows, only cells whose bytes differ can look different: a row whose bytes are the
+// terminal's is settled by one comparison, and the span of another is found from its two ends.
 FrameWriter::Frame FrameWriter::prepared(Frame f, int first_row) const {
     for (int row = first_row; row <= screen_rows; ++row) {
-        if (f.shown && !f.unknown_rows[row] &&
-            std::memcmp(&f.wanted.at(row, 1), &f.shown->at(row, 1),
-                        sizeof(Cell) * screen_columns) == 0)
-            continue;
         Span& span = f.changes[row];
+        if (f.shown && !f.unknown_rows[row]) {
+            const Cell* wanted = &f.wanted.at(row, 1);
+            const Cell* shown = &f.shown->at(row, 1);
+            if (std::memcmp(wanted, shown, sizeof(Cell) * screen_columns) == 0) continue;
+            auto changed = [&](int column) {
+                return wanted[column - 1] != shown[column - 1] && differs(f, row, column);
+            };
+            int first = 1;
+            while (first <= screen_columns && !changed(first))
+                ++first;
+            if (first > screen_columns) continue;
+            int last = screen_columns;
+            while (!changed(last))
+                --last;
+            span = Span{first, last};
+            continue;
+        }
         for (int column = 1; column <= screen_columns; ++column) {
             if (!differs(f, row, column)) continue;
             if (span.first == 0) span.first = column;
