@@ -270,11 +270,15 @@ bool FrameWriter::must_write(const Draft& d, const Frame& f, int row, int column
 std::optional<Position> FrameWriter::next_change(const Draft& d, const Frame& f, int row,
                                                  int column) const {
     for (; row <= screen_rows; ++row, column = 1) {
-        const Span& span = f.changes[row];
-        int last = span.first != 0 ? span.last : 0;
-        if (d.covered.row == row) last = std::max(last, d.covered.column);
-        for (int c = std::max(column, span.first != 0 ? std::min(span.first, last) : column);
-             c <= std::min(last, screen_columns); ++c)
+        // The cells to look at: the row's span, and the covered cell where it is on this row.
+        Span look = f.changes[row];
+        if (d.covered.row == row && d.covered.column <= screen_columns) {
+            const int covered = d.covered.column;
+            look.first = look.first == 0 ? covered : std::min(look.first, covered);
+            look.last = std::max(look.last, covered);
+        }
+        if (look.first == 0) continue;
+        for (int c = std::max(column, look.first); c <= look.last; ++c)
             if (must_write(d, f, row, c)) return Position{row, c};
     }
     return std::nullopt;
