@@ -5,7 +5,8 @@
 // (rewriting a short gap or moving the cursor by cup, hpa, cuf, cub or a line feed; erasing runs
 // of blanks with ech, el, ed or clear where the terminal erases in the current background; a run
 // of one glyph with rep), and the attributes changed only where a cell needs it. A blank shows
-// only its background: blanks of one background are the same whatever their foreground.
+// only its background: blanks of one background are the same whatever their foreground. The
+// levels of the search and its one cost rule are described at the top of frame_writer.cpp.
 
 #include <array>
 #include <cstddef>
