@@ -7,6 +7,11 @@
 //
 //   build/release/bench/renderer_bench --benchmark_filter=Tour
 //   build/release/bench/renderer_bench --benchmark_filter=Startup
+//
+// The KeyCost benchmarks draw the frames of a typed character and a Backspace at the main menu's
+// prompt, one per call, by each renderer (bytes_per_key: the bytes of one such frame on average);
+// bench/key-instructions counts their instructions under callgrind, which does not
+// depend on the machine's load.
 
 #define NCURSES_WIDECHAR 1
 #include <benchmark/benchmark.h>
@@ -82,25 +87,6 @@ void BM_Renderer_FullRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_Renderer_FullRedraw);
 
-void BM_Renderer_OneTypedCharacter(benchmark::State& state) {
-    CountingOutput out;
-    TerminalDisplay display(xterm(), out, true);
-    Picture p = main_menu_picture();
-    display.show(p);
-    size_t frames = 0;
-    out.count = 0;
-    for (auto _ : state) {
-        // Type a digit, then take it back, as the editor's cell and cursor change.
-        bool typed = frames % 2 == 0;
-        p.at(23, 33) = Cell{static_cast<uint8_t>(typed ? '4' : ' '), 0x03};
-        p.cursor_column = typed ? 34 : 33;
-        display.show(p);
-        ++frames;
-    }
-    state.counters["bytes_per_frame"] = double(out.count) / double(frames);
-}
-BENCHMARK(BM_Renderer_OneTypedCharacter);
-
 // ncurses on an 80 × 25 xterm-256color whose output goes to a temporary file.
 class Curses {
   public:
@@ -159,20 +145,63 @@ void BM_Ncurses_FullRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_Ncurses_FullRedraw);
 
-void BM_Ncurses_OneTypedCharacter(benchmark::State& state) {
+// One key's frame at the main menu's prompt, as the line editor makes it: a typed digit (its cell
+// and the cursor one column on), then a Backspace (the cell blank again, the cursor back). Each
+// is its own function, never inlined, so that callgrind can count it alone.
+[[gnu::noinline]] void veldrano_typed_character(TerminalDisplay& display, Picture& p) {
+    p.at(p.cursor_row, p.cursor_column) = Cell{'4', 0x03};
+    ++p.cursor_column;
+    display.show(p);
+}
+[[gnu::noinline]] void veldrano_backspace(TerminalDisplay& display, Picture& p) {
+    --p.cursor_column;
+    p.at(p.cursor_row, p.cursor_column) = Cell{' ', 0x03};
+    display.show(p);
+}
+[[gnu::noinline]] void ncurses_typed_character(Curses& curses, int& column) {
+    curses.put(23, column, '4');
+    ++column;
+    move(22, column - 1);
+    refresh();
+}
+[[gnu::noinline]] void ncurses_backspace(Curses& curses, int& column) {
+    --column;
+    curses.put(23, column, ' ');
+    move(22, column - 1);
+    refresh();
+}
+
+// A fixed number of keys, so that an instruction count divides by a known number of frames.
+constexpr int key_pairs = 500;
+
+void BM_KeyCost_Veldrano(benchmark::State& state) {
+    CountingOutput out;
+    TerminalDisplay display(xterm(), out, true);
+    Picture p = main_menu_picture();
+    display.show(p);
+    out.count = 0;
+    for (auto _ : state) {
+        veldrano_typed_character(display, p);
+        veldrano_backspace(display, p);
+    }
+    state.counters["keys"] = 2.0 * static_cast<double>(state.iterations());
+    state.counters["bytes_per_key"] = double(out.count) / (2.0 * double(state.iterations()));
+}
+BENCHMARK(BM_KeyCost_Veldrano)->Iterations(key_pairs);
+
+void BM_KeyCost_Ncurses(benchmark::State& state) {
     Curses curses;
     long start = curses.written();
-    size_t frames = 0;
+    int column = 33;
     for (auto _ : state) {
-        bool typed = frames % 2 == 0;
-        curses.put(23, 33, typed ? '4' : ' ');
-        move(22, typed ? 33 : 32);
-        refresh();
-        ++frames;
+        ncurses_typed_character(curses, column);
+        ncurses_backspace(curses, column);
     }
-    state.counters["bytes_per_frame"] = double(curses.written() - start) / double(frames);
+    state.counters["keys"] = 2.0 * static_cast<double>(state.iterations());
+    state.counters["bytes_per_key"] =
+        double(curses.written() - start) / (2.0 * double(state.iterations()));
 }
-BENCHMARK(BM_Ncurses_OneTypedCharacter);
+BENCHMARK(BM_KeyCost_Ncurses)->Iterations(key_pairs);
 
 // ncurses drawing whole pictures of cells on a terminal type, its output going to a temporary
 // file: colours as pairs made when first needed, bright foregrounds as colours 8-15 where the

@@ -1,9 +1,40 @@
 // SPDX-License-Identifier: MIT
+// The frame writer's search for the fewest bytes that turn what the terminal shows into the
+// wanted picture. It drafts candidates for each stretch of the screen and keeps the cheapest, at
+// five levels, each calling the one below:
+//
+//   frame  write_cells: the screen in place, against what the terminal shows. Only when that takes
+//          more than worth_trying_clear bytes: the same after moving the terminal's lines from a
+//          row between 2 and highest_shift_top (dl/il or a scroll region: a screen that scrolled),
+//          after one line advance at the bottom row (the whole screen moved up a line), and from
+//          a cleared screen.
+//   screen write_frame: every row; or the rows down to where the screen's blank end begins and
+//          ed there; or ed from the first row that changed and the rest drawn on the blanks.
+//   row    write_row: the row's changed cells; or those before its blank tail and el there.
+//   run    write_run: at a changed cell, the run it begins: changed blanks of one background as
+//          spaces or by ech, changed cells of one glyph written out or by rep, else the one cell.
+//   gap    reach: to the next changed cell of a row by a cursor motion, or by writing the few
+//          unchanged cells before it again (as wanted, so the screen stays right).
+//
+// One cost rule decides everywhere (Cheapest): a candidate costs the bytes it writes plus the
+// bytes of the cursor motion from where it leaves the cursor to where the next write begins (the
+// next cell to be written after its stretch; after the last one, the cursor's place). The
+// candidates for a stretch leave the same cells on the screen and differ only in their bytes and
+// in where they leave the cursor: a byte saved by an erase that leaves the cursor behind is no
+// saving when it costs three to move on. The pen a candidate leaves is not weighed: the
+// candidates of a run end in the same pen, and after the frame only the cursor moves. A tie
+// keeps the candidate drafted first.
+//
+// The work follows what changed, not the size of the screen: a frame first marks the span of
+// columns each row must have written (an unchanged row costs one comparison of its bytes), the
+// loops below walk only those spans, and a candidate is drafted only when the least it can cost
+// is below the best so far (an erase never costs less than its own sequence).
 #include "platform/terminal/screen/frame_writer.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/text/cp437.hpp"
@@ -17,7 +48,8 @@ constexpr int terminal_colour(int pc_colour) {
     return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2);
 }
 
-// Writes with more bytes than this are tried again from a cleared screen.
+// Frames written in place with more bytes than this are tried again with lines moved and from a
+// cleared screen: below it those rarely win, and drafting them costs work across the screen.
 constexpr size_t worth_trying_clear = 256;
 
 // Lines are moved from this row at the lowest: a menu's frame and title fill the rows above.
@@ -26,10 +58,15 @@ constexpr int highest_shift_top = 8;
 // A background no cell has: the screen's content is not known.
 constexpr int unknown_background = -100;
 
+// The columns of a row that must be written lie from first to last (0: none).
+struct Span {
+    int first = 0;
+    int last = 0;
+};
+
 }  // namespace
 
-// The bytes of a frame so far and the terminal's state after them. Candidates for a stretch are
-// drafted side by side from one draft (each with only its own bytes) and the shortest kept.
+// The bytes of a frame so far and the terminal's state after them.
 struct FrameWriter::Draft {
     std::string out;
     TerminalState state;
@@ -37,33 +74,81 @@ struct FrameWriter::Draft {
     Position covered{};
 };
 
+// What the terminal shows before the frame, and what it is to show.
+struct FrameWriter::Frame {
+    const Picture& wanted;
+    const Picture* shown = nullptr;  // null: blanks of cleared_background everywhere
+    int cleared_background = unknown_background;
+    bool skip_last_cell = false;
+    // Rows (by number) whose content is not known: lines a scroll brought in.
+    std::array<bool, screen_rows + 1> unknown_rows{};
+    // By row, the columns that differ (marked by prepared()).
+    std::array<Span, screen_rows + 1> changes{};
+
+    const Cell& at(int row, int column) const { return wanted.at(row, column); }
+};
+
 namespace {
 
+using Draft = FrameWriter::Draft;
+
 // A candidate for what follows a draft: its own bytes, from the draft's state.
-FrameWriter::Draft branch(const FrameWriter::Draft& d) {
-    return FrameWriter::Draft{{}, d.state, d.covered};
+Draft branch(const Draft& d) {
+    return Draft{.out = {}, .state = d.state, .covered = d.covered};
 }
 
 // The candidate taken: its bytes after the draft's, its state the draft's.
-void adopt(FrameWriter::Draft& d, FrameWriter::Draft&& chosen) {
+void adopt(Draft& d, Draft&& chosen) {
     d.out += chosen.out;
     d.state = chosen.state;
     d.covered = chosen.covered;
 }
 
-}  // namespace
+std::optional<Position> cursor_place(const Picture& wanted) {
+    if (!wanted.cursor_visible) return std::nullopt;
+    return Position{wanted.cursor_row, wanted.cursor_column};
+}
 
-// What the terminal shows before the frame, and what it is to show.
-struct FrameWriter::Frame {
-    const Picture& wanted;
-    const Picture* shown;    // null: blanks of cleared_background everywhere
-    int cleared_background;  // unknown_background when nothing is known
-    bool skip_last_cell;
-    // Rows (by number) whose content is not known: lines a scroll brought in.
-    const std::array<bool, screen_rows + 1>* unknown_rows = nullptr;
+// Keep the cheapest: the candidates for one stretch, each drafted from the same start with only
+// its own bytes, and the one of least cost under the cost rule (bytes, plus the motion from where
+// it leaves the cursor to `next`, where the next write begins; none: nothing follows). A
+// candidate is drafted only when `least`, the fewest bytes it can take, is below the best cost so
+// far; one that finds it cannot do the stretch returns false and is dropped.
+class Cheapest {
+  public:
+    Cheapest(const FrameWriter& writer, const Draft& start, std::optional<Position> next)
+        : writer_(writer), start_(start), next_(next) {}
 
-    const Cell& at(int row, int column) const { return wanted.at(row, column); }
+    template <class Write>
+    void consider(size_t least, Write&& write) {
+        if (best_ && least >= best_cost_) return;
+        Draft candidate = branch(start_);
+        if (!write(candidate)) return;
+        const size_t cost = cost_of(candidate);
+        if (!best_ || cost < best_cost_) {
+            best_ = std::move(candidate);
+            best_cost_ = cost;
+        }
+    }
+
+    size_t bytes() const { return best_->out.size(); }
+    // The cheapest appended to the draft it started from.
+    void take_into(Draft& d) { adopt(d, std::move(*best_)); }
+
+  private:
+    size_t cost_of(const Draft& d) const {
+        if (!next_) return d.out.size();
+        return d.out.size() + writer_.move(d.state.position, next_->row, next_->column).size();
+    }
+
+    const FrameWriter& writer_;
+    const Draft& start_;
+    std::optional<Position> next_;
+    std::optional<Draft> best_;
+    size_t best_cost_ = 0;
 };
+
+}  // namespace
 
 FrameWriter::FrameWriter(const TerminfoEntry& entry, bool utf8) : entry_(entry), utf8_(utf8) {
     for (int value = 0; value < 256; ++value) {
@@ -110,6 +195,103 @@ bool FrameWriter::may_be_wide(const Cell& cell) const {
            cp437_to_unicode[cell.character] != U' ';
 }
 
+// Whether a run of this cell may be written as the cell and a repeat of it (rep): the one place
+// that decides it. Not for a glyph of unsure width (the repeat would not know where it stands).
+bool FrameWriter::repeatable(const Cell& cell) const {
+    return entry_.rep_tail.present() && !may_be_wide(cell);
+}
+
+// The background (a terminal colour 0-7) most blanks of the picture have from the row on; 0 when
+// no blank has one.
+int FrameWriter::commonest_blank_background(const Picture& p, int first_row) const {
+    std::array<int, 8> blanks{};
+    for (size_t i = static_cast<size_t>(first_row - 1) * screen_columns; i < p.cells.size(); ++i) {
+        const Cell& cell = p.cells[i];
+        if (!blank(cell.character)) continue;
+        const int background = pen_of(cell.attribute).background;
+        if (background >= 0) ++blanks[static_cast<size_t>(background)];
+    }
+    return static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+}
+
+// The frame with the span of changed columns marked on each row from first_row on. Against what
+// the terminal shows, only cells whose bytes differ can look different: a row whose bytes are the
+// terminal's is settled by one comparison, and the span of another is found from its two ends.
+FrameWriter::Frame FrameWriter::prepared(Frame f, int first_row) const {
+    for (int row = first_row; row <= screen_rows; ++row) {
+        Span& span = f.changes[row];
+        if (f.shown && !f.unknown_rows[row]) {
+            const Cell* wanted = &f.wanted.at(row, 1);
+            const Cell* shown = &f.shown->at(row, 1);
+            if (std::memcmp(wanted, shown, sizeof(Cell) * screen_columns) == 0) continue;
+            auto changed = [&](int column) {
+                return wanted[column - 1] != shown[column - 1] && differs(f, row, column);
+            };
+            int first = 1;
+            while (first <= screen_columns && !changed(first))
+                ++first;
+            if (first > screen_columns) continue;
+            int last = screen_columns;
+            while (!changed(last))
+                --last;
+            span = Span{first, last};
+            continue;
+        }
+        for (int column = 1; column <= screen_columns; ++column) {
+            if (!differs(f, row, column)) continue;
+            if (span.first == 0) span.first = column;
+            span.last = column;
+        }
+    }
+    return f;
+}
+
+// Whether the cell must be written to show as wanted: it looks different from what the terminal
+// shows (or its row is not known); never the bottom-right cell when that is left alone.
+bool FrameWriter::differs(const Frame& f, int row, int column) const {
+    if (f.skip_last_cell && row == screen_rows && column == screen_columns) return false;
+    if (f.unknown_rows[row]) return true;
+    const Cell& w = f.at(row, column);
+    if (f.shown) return !same_look(w, f.shown->at(row, column));
+    return !blank_of(w, f.cleared_background);
+}
+
+// Whether the draft must still write the cell: it differs, or a glyph before it may have covered
+// it.
+bool FrameWriter::must_write(const Draft& d, const Frame& f, int row, int column) const {
+    if (d.covered == Position{row, column})
+        return !(f.skip_last_cell && row == screen_rows && column == screen_columns);
+    const Span& span = f.changes[row];
+    return span.first != 0 && column >= span.first && column <= span.last &&
+           differs(f, row, column);
+}
+
+// The first cell from (row, column) on, in reading order, that the draft must write.
+std::optional<Position> FrameWriter::next_change(const Draft& d, const Frame& f, int row,
+                                                 int column) const {
+    for (; row <= screen_rows; ++row, column = 1) {
+        // The cells to look at: the row's span, and the covered cell where it is on this row.
+        Span look = f.changes[row];
+        if (d.covered.row == row && d.covered.column <= screen_columns) {
+            const int covered = d.covered.column;
+            look.first = look.first == 0 ? covered : std::min(look.first, covered);
+            look.last = std::max(look.last, covered);
+        }
+        if (look.first == 0) continue;
+        for (int c = std::max(column, look.first); c <= look.last; ++c)
+            if (must_write(d, f, row, c)) return Position{row, c};
+    }
+    return std::nullopt;
+}
+
+// Where the next write after a stretch ending before (row, column) begins: the next cell to
+// write, else the cursor's place; none when nothing follows.
+std::optional<Position> FrameWriter::next_write(const Draft& d, const Frame& f, int row,
+                                                int column) const {
+    if (auto cell = next_change(d, f, row, column)) return cell;
+    return cursor_place(f.wanted);
+}
+
 void FrameWriter::set_pen(Draft& d, const Pen& target) const {
     Pen& pen = d.state.pen;
     if (!pen.known || (pen.bold && !target.bold) || (pen.blink && !target.blink) ||
@@ -134,20 +316,9 @@ void FrameWriter::set_blank_pen(Draft& d, int background) const {
     set_pen(d, target);
 }
 
-// Whether the cell must be written: it looks different from what the terminal shows, or a glyph
-// before it may have covered it.
-bool FrameWriter::must_write(const Draft& d, const Frame& f, int row, int column) const {
-    if (f.skip_last_cell && row == screen_rows && column == screen_columns) return false;
-    if (d.covered == Position{row, column}) return true;
-    if (f.unknown_rows && (*f.unknown_rows)[row]) return true;
-    const Cell& w = f.at(row, column);
-    if (f.shown) return !same_look(w, f.shown->at(row, column));
-    return !blank_of(w, f.cleared_background);
-}
-
 // Writes one cell at the current position and moves the known position past it.
-void FrameWriter::write_cell(Draft& d, const Frame& f, int row, int column) const {
-    const Cell& cell = f.at(row, column);
+void FrameWriter::write_cell(Draft& d, const Picture& wanted, int row, int column) const {
+    const Cell& cell = wanted.at(row, column);
     if (blank(cell.character)) {
         set_blank_pen(d, pen_of(cell.attribute).background);
         d.out.push_back(' ');
@@ -207,208 +378,197 @@ std::string FrameWriter::move(const std::optional<Position>& from, int row, int 
     return best;
 }
 
-// Gets to the cell: by a cursor motion, or by writing again the cells up to it where that is
-// shorter (they are written as wanted, so the screen stays right).
-void FrameWriter::reach(Draft& d, const Frame& f, int row, int column) const {
-    const std::optional<Position>& at = d.state.position;
+// The gap: gets to the cell by a cursor motion, or by writing again the few cells up to it.
+void FrameWriter::reach(Draft& d, const Picture& wanted, int row, int column) const {
+    const std::optional<Position> at = d.state.position;
     if (at && at->row == row && at->column == column) return;
-    std::string motion = move(at, row, column);
+    Cheapest cheapest(*this, d, Position{row, column});
     if (at && at->row == row && at->column < column && column - at->column <= 8) {
-        Draft gap = branch(d);
-        for (int c = at->column; c < column && gap.state.position; ++c)
-            write_cell(gap, f, row, c);
-        if (gap.state.position && gap.out.size() <= motion.size()) {
-            adopt(d, std::move(gap));
-            return;
-        }
+        cheapest.consider(0, [&](Draft& rewritten) {
+            for (int c = at->column; c < column; ++c) {
+                write_cell(rewritten, wanted, row, c);
+                // A glyph of unsure width: the cell after it would need writing once more.
+                if (!rewritten.state.position) return false;
+            }
+            return true;
+        });
     }
-    d.out += motion;
-    d.state.position = Position{row, column};
+    cheapest.consider(0, [&](Draft& moved) {
+        moved.out += move(at, row, column);
+        moved.state.position = Position{row, column};
+        return true;
+    });
+    cheapest.take_into(d);
 }
 
-// At a cell that must be written: writes it, or the run it begins, and returns the column after
-// what it took care of.
+// The run: at a cell that must be written, writes it or the run it begins, and returns the
+// column after what it took care of.
 int FrameWriter::write_run(Draft& d, const Frame& f, int row, int column, int end_column) const {
-    auto dirty = [&](const Draft& draft, int c) { return must_write(draft, f, row, c); };
+    // No cell after the row's span must be written (the covered cell is this one, if any).
+    const int last_changed = std::min(end_column, f.changes[row].last);
     const Cell& cell = f.at(row, column);
-    if (blank(cell.character)) {
-        const int background = pen_of(cell.attribute).background;
-        if (erasable(background) && entry_.ech.present()) {
-            int last_dirty = column;
-            for (int c = column + 1; c <= end_column && blank_of(f.at(row, c), background); ++c)
-                if (dirty(d, c)) last_dirty = c;
+    const int background = pen_of(cell.attribute).background;
+    if (blank(cell.character) && erasable(background) && entry_.ech.present()) {
+        int last_dirty = column;
+        for (int c = column + 1; c <= last_changed && blank_of(f.at(row, c), background); ++c)
+            if (must_write(d, f, row, c)) last_dirty = c;
+        if (last_dirty > column) {
             int next = 0;
-            for (int c = last_dirty + 1; c <= end_column && next == 0; ++c)
-                if (dirty(d, c)) next = c;
-            if (last_dirty > column) {
-                Draft erased = branch(d);
-                set_blank_pen(erased, background);
-                erased.out += entry_.ech(last_dirty - column + 1);
-                if (next != 0) reach(erased, f, row, next);
-                Draft spaces = branch(d);
+            for (int c = last_dirty + 1; c <= last_changed && next == 0; ++c)
+                if (must_write(d, f, row, c)) next = c;
+            Cheapest cheapest(
+                *this, d, next != 0 ? Position{row, next} : next_write(d, f, row, end_column + 1));
+            cheapest.consider(0, [&](Draft& spaces) {
                 for (int c = column; c <= last_dirty; ++c)
-                    write_cell(spaces, f, row, c);
-                if (next != 0) reach(spaces, f, row, next);
-                adopt(d, erased.out.size() < spaces.out.size() ? std::move(erased)
-                                                               : std::move(spaces));
-                return next != 0 ? next : end_column + 1;
-            }
+                    write_cell(spaces, f.wanted, row, c);
+                if (next != 0) reach(spaces, f.wanted, row, next);
+                return true;
+            });
+            const std::string& ech = entry_.ech(last_dirty - column + 1);
+            cheapest.consider(ech.size(), [&](Draft& erased) {
+                set_blank_pen(erased, background);
+                erased.out += ech;
+                if (next != 0) reach(erased, f.wanted, row, next);
+                return true;
+            });
+            cheapest.take_into(d);
+            return next != 0 ? next : end_column + 1;
         }
     }
-    if (entry_.rep_tail.present() && !may_be_wide(cell)) {
+    if (repeatable(cell)) {
         int last_dirty = column;
-        for (int c = column + 1; c <= end_column && f.at(row, c) == cell; ++c)
-            if (dirty(d, c)) last_dirty = c;
+        for (int c = column + 1; c <= last_changed && f.at(row, c) == cell; ++c)
+            if (must_write(d, f, row, c)) last_dirty = c;
         if (last_dirty > column) {
-            Draft repeated = branch(d);
-            write_cell(repeated, f, row, column);
-            repeated.out += entry_.rep_tail(last_dirty - column + 1);
-            // Some emulators leave a pending wrap after a repeat that ends one column short of
-            // the margin, as if it had reached it: the position is not trusted there either.
-            if (last_dirty >= screen_columns - 1) {
-                repeated.state.position.reset();
-            } else {
-                repeated.state.position = Position{row, last_dirty + 1};
-            }
-            Draft written = branch(d);
-            for (int c = column; c <= last_dirty; ++c)
-                write_cell(written, f, row, c);
-            adopt(d, repeated.out.size() < written.out.size() ? std::move(repeated)
-                                                              : std::move(written));
+            Cheapest cheapest(*this, d, next_write(d, f, row, last_dirty + 1));
+            cheapest.consider(0, [&](Draft& written) {
+                for (int c = column; c <= last_dirty; ++c)
+                    write_cell(written, f.wanted, row, c);
+                return true;
+            });
+            const std::string& tail = entry_.rep_tail(last_dirty - column + 1);
+            cheapest.consider(tail.size() + 1, [&](Draft& repeated) {
+                write_cell(repeated, f.wanted, row, column);
+                repeated.out += tail;
+                // Some emulators leave a pending wrap after a repeat that ends one column short
+                // of the margin, as if it had reached it: the position is not trusted there either.
+                if (last_dirty >= screen_columns - 1) {
+                    repeated.state.position.reset();
+                } else {
+                    repeated.state.position = Position{row, last_dirty + 1};
+                }
+                return true;
+            });
+            cheapest.take_into(d);
             return last_dirty + 1;
         }
     }
-    write_cell(d, f, row, column);
+    write_cell(d, f.wanted, row, column);
     return column + 1;
 }
 
+// The cells of a row from one column to another that must be written, in runs.
 void FrameWriter::write_span(Draft& d, const Frame& f, int row, int from_column,
                              int end_column) const {
-    int column = from_column;
-    while (column <= end_column) {
+    const Span& span = f.changes[row];
+    if (span.first == 0) return;
+    const int last = std::min(end_column, span.last);
+    int column = std::max(from_column, span.first);
+    while (column <= last || (column <= end_column && d.covered == Position{row, column})) {
         if (!must_write(d, f, row, column)) {
             ++column;
             continue;
         }
-        reach(d, f, row, column);
+        reach(d, f.wanted, row, column);
         column = write_run(d, f, row, column, end_column);
     }
 }
 
-// One row, its trailing blanks of one background erased to the end of the line where that is
-// shorter.
+// The row: its changed cells, or those before its blank tail (blanks of one background to the
+// end of the line) and then one erase to the end of the line.
 void FrameWriter::write_row(Draft& d, const Frame& f, int row) const {
-    // Most rows of most frames hold what the terminal shows, cell for cell.
-    if (f.shown && d.covered.row != row && !(f.unknown_rows && (*f.unknown_rows)[row]) &&
-        std::equal(&f.at(row, 1), &f.at(row, 1) + screen_columns, &f.shown->at(row, 1)))
-        return;
+    if (f.changes[row].first == 0) return;
+    Cheapest cheapest(*this, d, next_write(d, f, row + 1, 1));
+    cheapest.consider(0, [&](Draft& written) {
+        write_span(written, f, row, 1, screen_columns);
+        return true;
+    });
     const Cell& last = f.at(row, screen_columns);
     const int background = pen_of(last.attribute).background;
     if (blank(last.character) && erasable(background) && !entry_.el.empty()) {
-        int tail = screen_columns;
-        while (tail > 1 && blank_of(f.at(row, tail - 1), background))
-            --tail;
-        int from = 0;
-        for (int c = tail; c <= screen_columns && from == 0; ++c)
-            if (must_write(d, f, row, c)) from = c;
-        if (from != 0) {
-            Draft erased = branch(d);
-            write_span(erased, f, row, 1, from - 1);
-            reach(erased, f, row, from);
+        cheapest.consider(entry_.el.size(), [&](Draft& erased) {
+            int tail = screen_columns;
+            while (tail > 1 && blank_of(f.at(row, tail - 1), background))
+                --tail;
+            const auto from = next_change(erased, f, row, tail);
+            if (!from || from->row != row) return false;
+            write_span(erased, f, row, 1, from->column - 1);
+            reach(erased, f.wanted, row, from->column);
             set_blank_pen(erased, background);
             erased.out += entry_.el;
-            Draft written = branch(d);
-            write_span(written, f, row, 1, screen_columns);
-            adopt(d,
-                  erased.out.size() < written.out.size() ? std::move(erased) : std::move(written));
-            return;
-        }
+            return true;
+        });
     }
-    write_span(d, f, row, 1, screen_columns);
+    cheapest.take_into(d);
 }
 
-// The bytes of a draft with the cursor then brought to its place: candidates that leave the
-// cursor elsewhere are weighed with the motion they still need.
-size_t FrameWriter::cost(const Draft& d, const Picture& wanted) const {
-    if (!wanted.cursor_visible) return d.out.size();
-    return d.out.size() + move(d.state.position, wanted.cursor_row, wanted.cursor_column).size();
-}
-
-// Every row, or the rows down to where the rest of the screen is blanks of one background,
-// which one erase to the end of the screen makes.
+// The screen: every row; or the rows down to where the screen's blank end (blanks of one
+// background to the bottom-right cell) begins, and one erase to the end of the screen there; or
+// one erase from the first row that changed and the rest drawn on the blanks (for a new screen
+// whose lower part is mostly blank).
 void FrameWriter::write_frame(Draft& d, const Frame& f) const {
-    Draft rows = branch(d);
-    for (int row = 1; row <= screen_rows; ++row)
-        write_row(rows, f, row);
-
+    Cheapest cheapest(*this, d, cursor_place(f.wanted));
+    cheapest.consider(0, [&](Draft& rows) {
+        for (int row = 1; row <= screen_rows; ++row)
+            write_row(rows, f, row);
+        return true;
+    });
+    if (entry_.ed.empty()) {
+        cheapest.take_into(d);
+        return;
+    }
     const Cell& last = f.at(screen_rows, screen_columns);
     const int background = pen_of(last.attribute).background;
-    if (blank(last.character) && erasable(background) && !entry_.ed.empty()) {
-        // The start of the blank end of the screen, in reading order (index from 0).
-        int start = screen_rows * screen_columns - 1;
-        while (start > 0 && blank_of(f.wanted.cells[start - 1], background))
-            --start;
-        int first = -1;
-        for (int i = start; i < screen_rows * screen_columns && first < 0; ++i) {
-            if (must_write(d, f, i / screen_columns + 1, i % screen_columns + 1)) first = i;
-        }
-        if (first >= 0) {
-            int first_row = first / screen_columns + 1;
-            int first_column = first % screen_columns + 1;
-            Draft erased = branch(d);
-            for (int row = 1; row < first_row; ++row)
+    if (blank(last.character) && erasable(background)) {
+        cheapest.consider(entry_.ed.size(), [&](Draft& erased) {
+            // The start of the blank end of the screen, in reading order (index from 0).
+            int start = screen_rows * screen_columns - 1;
+            while (start > 0 &&
+                   blank_of(f.wanted.cells[static_cast<size_t>(start - 1)], background))
+                --start;
+            const auto first =
+                next_change(erased, f, start / screen_columns + 1, start % screen_columns + 1);
+            if (!first) return false;
+            for (int row = 1; row < first->row; ++row)
                 write_row(erased, f, row);
-            write_span(erased, f, first_row, 1, first_column - 1);
-            reach(erased, f, first_row, first_column);
+            write_span(erased, f, first->row, 1, first->column - 1);
+            reach(erased, f.wanted, first->row, first->column);
             set_blank_pen(erased, background);
             erased.out += entry_.ed;
-            if (cost(erased, f.wanted) < cost(rows, f.wanted)) rows = std::move(erased);
-        }
+            return true;
+        });
     }
-    // Erased from a row down to the end of the screen first, then drawn on the blanks: for a new
-    // screen whose lower part is mostly blank.
-    int first_row = 0;
-    for (int row = 1; row <= screen_rows && first_row == 0; ++row)
-        for (int column = 1; column <= screen_columns && first_row == 0; ++column)
-            if (must_write(d, f, row, column)) first_row = row;
-    if (first_row != 0 && !entry_.ed.empty() && !f.unknown_rows) {
-        std::array<int, 8> blanks{};
-        for (int row = first_row; row <= screen_rows; ++row)
-            for (int column = 1; column <= screen_columns; ++column) {
-                const Cell& cell = f.at(row, column);
-                int b = pen_of(cell.attribute).background;
-                if (blank(cell.character) && b >= 0) ++blanks[b];
-            }
-        int most = 0;
-        for (int b = 1; b < 8; ++b)
-            if (blanks[b] > blanks[most]) most = b;
-        const int background = entry_.colors >= 8 ? most : -1;
-        if (erasable(background)) {
-            Picture base = f.shown ? *f.shown : Picture{};
-            if (!f.shown) {
-                for (Cell& cell : base.cells)
-                    cell = Cell{' ', 0};
-            }
-            // A blank of that background (the PC numbers colours blue-green-red, the terminal
-            // red-green-blue; the swap is its own inverse).
-            const Cell erased{
-                ' ', static_cast<uint8_t>(background >= 0 ? terminal_colour(background) << 4 : 0)};
-            for (int row = first_row; row <= screen_rows; ++row)
-                for (int column = 1; column <= screen_columns; ++column)
-                    base.at(row, column) = erased;
-            Draft cleared = branch(d);
-            for (int row = 1; row < first_row; ++row)
-                write_row(cleared, f, row);
-            reach(cleared, f, first_row, 1);
+    const auto first = next_change(d, f, 1, 1);
+    if (first) {
+        cheapest.consider(entry_.ed.size(), [&](Draft& cleared) {
+            const int first_row = first->row;
+            const int background =
+                entry_.colors >= 8 ? commonest_blank_background(f.wanted, first_row) : -1;
+            if (!erasable(background)) return false;
+            // Nothing above the first changed row is written.
+            reach(cleared, f.wanted, first_row, 1);
             set_blank_pen(cleared, background);
             cleared.out += entry_.ed;
-            Frame rest{f.wanted, &base, f.cleared_background, f.skip_last_cell};
+            const Frame rest = prepared({.wanted = f.wanted,
+                                         .cleared_background = background,
+                                         .skip_last_cell = f.skip_last_cell},
+                                        first_row);
             for (int row = first_row; row <= screen_rows; ++row)
                 write_row(cleared, rest, row);
-            if (cost(cleared, f.wanted) < cost(rows, f.wanted)) rows = std::move(cleared);
-        }
+            return true;
+        });
     }
-    adopt(d, std::move(rows));
+    cheapest.take_into(d);
 }
 
 // A hash of how each row looks, to find rows that moved.
@@ -536,14 +696,38 @@ bool FrameWriter::advance_line(Draft& d, const Picture& shown, const Picture& wa
     return true;
 }
 
+// What the terminal shows once its lines from row top down moved up by shift rows (down when
+// negative): shown's lines in their new rows, and blank lines in the rows that came in. Their
+// background is known only where blank_lines_come_in; otherwise they are marked unknown.
+Picture FrameWriter::moved(const Picture& shown, int top, int shift, int terminal_rows,
+                           std::array<bool, screen_rows + 1>& unknown_rows) const {
+    Picture moved = shown;
+    for (int row = top; row <= screen_rows; ++row) {
+        const int from = row + shift;
+        if (from < top || from > screen_rows) {
+            unknown_rows[row] = !blank_lines_come_in(terminal_rows);
+            std::fill_n(&moved.at(row, 1), screen_columns, Cell{' ', 0x07});
+        } else {
+            std::copy_n(&shown.at(from, 1), screen_columns, &moved.at(row, 1));
+        }
+    }
+    return moved;
+}
+
 void FrameWriter::write_cells(std::string& out, TerminalState& state, const Picture* shown,
                               const Picture& wanted, bool skip_last_cell, int terminal_rows) const {
-    Draft start{{}, state, {}};
-    Draft changed = start;
+    Draft start{.out = {}, .state = state};
+    Cheapest cheapest(*this, start, cursor_place(wanted));
     if (shown) {
-        write_frame(changed, Frame{wanted, shown, unknown_background, skip_last_cell});
-        if (changed.out.size() <= worth_trying_clear) {
-            finish(out, state, changed, wanted, skip_last_cell);
+        const Frame in_place =
+            prepared({.wanted = wanted, .shown = shown, .skip_last_cell = skip_last_cell});
+        cheapest.consider(0, [&](Draft& d) {
+            write_frame(d, in_place);
+            return true;
+        });
+        if (cheapest.bytes() <= worth_trying_clear) {
+            cheapest.take_into(start);
+            finish(out, state, start, wanted);
             return;
         }
         // The screen's lines moved up or down (a scroll): the lines from a row on (the second or
@@ -553,75 +737,61 @@ void FrameWriter::write_cells(std::string& out, TerminalState& state, const Pict
         const int count = shift > 0 ? shift : -shift;
         for (int top = 2; shift != 0 && top <= highest_shift_top && top + count < screen_rows;
              ++top) {
-            Draft shifted = start;
-            if (!shift_lines(shifted, shift, top, terminal_rows)) break;
-            Picture moved = *shown;
-            std::array<bool, screen_rows + 1> unknown{};
-            for (int row = top; row <= screen_rows; ++row) {
-                int from = row + shift;
-                if (from < top || from > screen_rows) {
-                    unknown[row] = !blank_lines_come_in(terminal_rows);
-                    for (int column = 1; column <= screen_columns; ++column)
-                        moved.at(row, column) = Cell{' ', 0x07};
-                } else {
-                    for (int column = 1; column <= screen_columns; ++column)
-                        moved.at(row, column) = shown->at(from, column);
-                }
-            }
-            write_frame(shifted,
-                        Frame{wanted, &moved, unknown_background, skip_last_cell, &unknown});
-            if (cost(shifted, wanted) < cost(changed, wanted)) changed = std::move(shifted);
+            cheapest.consider(0, [&](Draft& d) {
+                if (!shift_lines(d, shift, top, terminal_rows)) return false;
+                std::array<bool, screen_rows + 1> unknown{};
+                const Picture after = moved(*shown, top, shift, terminal_rows, unknown);
+                write_frame(d, prepared({.wanted = wanted,
+                                         .shown = &after,
+                                         .skip_last_cell = skip_last_cell,
+                                         .unknown_rows = unknown}));
+                return true;
+            });
         }
         // The whole screen moved up a line (the line advance at the bottom row): the terminal
         // scrolls too, its first line going where the terminal keeps lines scrolled off.
-        Draft advanced = start;
-        if (!skip_last_cell && advance_line(advanced, *shown, wanted, terminal_rows)) {
-            Picture moved = *shown;
-            std::copy(&shown->at(2, 1), &shown->at(2, 1) + (screen_rows - 1) * screen_columns,
-                      &moved.at(1, 1));
-            std::array<bool, screen_rows + 1> unknown{};
-            unknown[screen_rows] = !blank_lines_come_in(terminal_rows);
-            for (int column = 1; column <= screen_columns; ++column)
-                moved.at(screen_rows, column) = Cell{' ', 0x07};
-            write_frame(advanced,
-                        Frame{wanted, &moved, unknown_background, skip_last_cell, &unknown});
-            if (cost(advanced, wanted) < cost(changed, wanted)) changed = std::move(advanced);
+        if (!skip_last_cell) {
+            cheapest.consider(0, [&](Draft& d) {
+                if (!advance_line(d, *shown, wanted, terminal_rows)) return false;
+                std::array<bool, screen_rows + 1> unknown{};
+                const Picture after = moved(*shown, 1, 1, terminal_rows, unknown);
+                write_frame(d, prepared({.wanted = wanted,
+                                         .shown = &after,
+                                         .skip_last_cell = skip_last_cell,
+                                         .unknown_rows = unknown}));
+                return true;
+            });
         }
     }
     // From a cleared screen: cleared in the background most blanks have where an erase leaves
     // it, otherwise in the default one.
-    std::array<int, 8> blanks{};
-    for (const Cell& cell : wanted.cells) {
-        if (!blank(cell.character)) continue;
-        int background = pen_of(cell.attribute).background;
-        if (background >= 0) ++blanks[background];
-    }
-    int most = 0;
-    for (int b = 1; b < 8; ++b)
-        if (blanks[b] > blanks[most]) most = b;
-    int cleared = entry_.colors >= 8 && entry_.back_colour_erase ? most : -1;
-    Draft fresh = start;
-    if (cleared >= 0) {
-        set_blank_pen(fresh, cleared);
-    } else {
-        fresh.out += entry_.sgr0;
-        fresh.state.pen = Pen{true};
-    }
-    if (entry_.clear.empty()) cleared = unknown_background;
-    fresh.out += entry_.clear;
-    fresh.state.position = entry_.clear.empty() ? std::optional<Position>{} : Position{1, 1};
-    write_frame(fresh, Frame{wanted, nullptr, cleared, skip_last_cell});
-    Draft& best = shown && cost(changed, wanted) <= cost(fresh, wanted) ? changed : fresh;
-    finish(out, state, best, wanted, skip_last_cell);
+    cheapest.consider(entry_.clear.size(), [&](Draft& fresh) {
+        int cleared = entry_.colors >= 8 && entry_.back_colour_erase
+                          ? commonest_blank_background(wanted, 1)
+                          : -1;
+        if (cleared >= 0) {
+            set_blank_pen(fresh, cleared);
+        } else {
+            fresh.out += entry_.sgr0;
+            fresh.state.pen = Pen{true};
+        }
+        if (entry_.clear.empty()) cleared = unknown_background;
+        fresh.out += entry_.clear;
+        fresh.state.position = entry_.clear.empty() ? std::optional<Position>{} : Position{1, 1};
+        write_frame(fresh, prepared({.wanted = wanted,
+                                     .cleared_background = cleared,
+                                     .skip_last_cell = skip_last_cell}));
+        return true;
+    });
+    cheapest.take_into(start);
+    finish(out, state, start, wanted);
 }
 
 // Takes the frame, with the cursor brought to its place (by rewriting the cells before it where
 // that is shorter than moving).
-void FrameWriter::finish(std::string& out, TerminalState& state, Draft& d, const Picture& wanted,
-                         bool skip_last_cell) const {
-    if (wanted.cursor_visible)
-        reach(d, Frame{wanted, nullptr, unknown_background, skip_last_cell}, wanted.cursor_row,
-              wanted.cursor_column);
+void FrameWriter::finish(std::string& out, TerminalState& state, Draft& d,
+                         const Picture& wanted) const {
+    if (wanted.cursor_visible) reach(d, wanted, wanted.cursor_row, wanted.cursor_column);
     out += d.out;
     state = d.state;
 }

@@ -5,7 +5,8 @@
 // (rewriting a short gap or moving the cursor by cup, hpa, cuf, cub or a line feed; erasing runs
 // of blanks with ech, el, ed or clear where the terminal erases in the current background; a run
 // of one glyph with rep), and the attributes changed only where a cell needs it. A blank shows
-// only its background: blanks of one background are the same whatever their foreground.
+// only its background: blanks of one background are the same whatever their foreground. The
+// levels of the search and its one cost rule are described at the top of frame_writer.cpp.
 
 #include <array>
 #include <cstddef>
@@ -73,24 +74,33 @@ class FrameWriter {
     bool blank_of(const Cell& cell, int background) const;
     bool erasable(int background) const;
     bool may_be_wide(const Cell& cell) const;
+    bool repeatable(const Cell& cell) const;
+    int commonest_blank_background(const Picture& p, int first_row) const;
+
+    Frame prepared(Frame f, int first_row = 1) const;
+    bool differs(const Frame& f, int row, int column) const;
     bool must_write(const Draft& d, const Frame& f, int row, int column) const;
+    std::optional<Position> next_change(const Draft& d, const Frame& f, int row, int column) const;
+    std::optional<Position> next_write(const Draft& d, const Frame& f, int row, int column) const;
+
     void set_pen(Draft& d, const Pen& target) const;
     void set_blank_pen(Draft& d, int background) const;
-    void write_cell(Draft& d, const Frame& f, int row, int column) const;
-    void reach(Draft& d, const Frame& f, int row, int column) const;
+    void write_cell(Draft& d, const Picture& wanted, int row, int column) const;
+    void reach(Draft& d, const Picture& wanted, int row, int column) const;
     int write_run(Draft& d, const Frame& f, int row, int column, int end_column) const;
     void write_span(Draft& d, const Frame& f, int row, int from_column, int end_column) const;
     void write_row(Draft& d, const Frame& f, int row) const;
-    size_t cost(const Draft& d, const Picture& wanted) const;
     void write_frame(Draft& d, const Frame& f) const;
+
     std::array<uint64_t, screen_rows + 1> row_looks(const Picture& p) const;
-    void finish(std::string& out, TerminalState& state, Draft& d, const Picture& wanted,
-                bool skip_last_cell) const;
     int best_shift(const Picture& shown, const Picture& wanted, int terminal_rows) const;
     bool shift_lines(Draft& d, int shift, int top, int terminal_rows) const;
-    bool blank_lines_come_in(int terminal_rows) const;
     bool advance_line(Draft& d, const Picture& shown, const Picture& wanted,
                       int terminal_rows) const;
+    bool blank_lines_come_in(int terminal_rows) const;
+    Picture moved(const Picture& shown, int top, int shift, int terminal_rows,
+                  std::array<bool, screen_rows + 1>& unknown_rows) const;
+    void finish(std::string& out, TerminalState& state, Draft& d, const Picture& wanted) const;
 
     const TerminfoEntry& entry_;
     bool utf8_;
