@@ -43,8 +43,6 @@ TEST(CapabilityRules, WhatEachEntryKeepsWhereItIsLoaded) {
         ASSERT_TRUE(entry.has_value()) << why;
         EXPECT_EQ(entry->back_colour_erase, c.bce);
         EXPECT_EQ(entry->colors, c.colors);
-        // rep is never used: tmux repeats only ASCII, screen nothing.
-        EXPECT_FALSE(entry->rep_tail.present());
         // Colours 8-15 only where they are the palette's bright colours.
         for (int colour = 8; colour < 16; ++colour)
             EXPECT_EQ(entry->setaf[colour].empty(), c.colors < 16) << colour;

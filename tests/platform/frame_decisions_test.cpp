@@ -102,14 +102,10 @@ std::vector<Decision> decisions() {
         {"a gap of twenty cells: moved over", "xterm-256color", picture({{5, 1, alphabet}}),
          picture({{5, 1, "X" + alphabet.substr(1, 20) + "X" + alphabet.substr(22)}}),
          [](const TerminfoEntry& e) { return e.cup(4, 0) + "X" + e.hpa(21) + "X"; }},
-        {"a run of one glyph: the glyph and a repeat (rep)", "xterm-256color",
-         picture({{1, 1, "a title"}}), picture({{1, 1, "a title"}, {12, 1, std::string(30, '=')}}),
-         [](const TerminfoEntry& e) { return e.cup(11, 0) + "=" + e.rep_tail(30); }},
-        {"a run of one glyph to column 79 with more to write below: written out, as after the "
-         "repeat the cursor's place is not trusted and the next write would need an address",
+        {"a run of one glyph: written out, never repeated (rep), though the entry has it",
          "xterm-256color", picture({{1, 1, "a title"}}),
-         picture({{1, 1, "a title"}, {12, 72, std::string(8, '=')}, {13, 1, "X"}}),
-         [](const TerminfoEntry& e) { return e.cup(11, 71) + "========" + e.cr + e.cud1 + "X"; }},
+         picture({{1, 1, "a title"}, {12, 1, std::string(30, '=')}}),
+         [](const TerminfoEntry& e) { return e.cup(11, 0) + std::string(30, '='); }},
     };
 }
 

@@ -35,16 +35,6 @@ struct Rule {
 };
 
 const Rule rules[] = {
-    {"tmux 3.3a, GNU screen 4.09",
-     "tmux repeats only ASCII after CSI n b: printf 'a\\e[5b|\\u2550\\e[5b|' shows "
-     "aaaaaa|\\u2550|; "
-     "screen ignores it altogether (a|\\u2550|); either may stand behind an xterm-like TERM, "
-     "unseen over ssh. And it earns nothing: the runs of one glyph on the screens are the frames' "
-     "\\u2550 and blanks, which ech and el erase; the tour takes 5,284 bytes on xterm-256color "
-     "with rep for ASCII glyphs and without it. So rep is never used.",
-     [](const TerminfoEntry&, const Surroundings&) { return true; },
-     [](TerminfoEntry& e) { e.rep_tail = ParameterizedSequence{}; }},
-
     {"GNU screen 4.09",
      "erases (el, ech, ed) in the default background whatever the TERM inside claims: "
      "printf '\\e[41m\\e[K' leaves default blanks, not red ones. An entry of screen's own with "
@@ -67,6 +57,12 @@ const Rule rules[] = {
      }},
 };
 
+// Not used at all, whatever the entry: rep (repeat_char). tmux 3.3a repeats only ASCII after
+// CSI n b (printf 'a\e[5b|═\e[5b|' shows aaaaaa|═|), GNU screen 4.09 ignores it
+// (a|═|), and either may stand behind an xterm-like TERM, unseen over ssh. Nor would it earn
+// anything: the runs of one glyph on the screens are the frames' ═ and blanks, which ech and
+// el erase; the tour takes 5,284 bytes on xterm-256color with rep for ASCII glyphs and without.
+//
 // Measured to act as the entry says on tmux 3.3a and GNU screen 4.09 alike, whatever the TERM
 // inside (so nothing more is taken back inside a multiplexer): cup, hpa (CSI G), vpa (CSI d),
 // cuf/cub/cuu/cud, el, ed, ech, dl and il, csr with ind and ri, setaf 0-15 (CSI 9x m and

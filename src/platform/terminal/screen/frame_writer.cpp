@@ -12,7 +12,8 @@
 //          ed there; or ed from the first row that changed and the rest drawn on the blanks.
 //   row    write_row: the row's changed cells; or those before its blank tail and el there.
 //   run    write_run: at a changed cell, the run it begins: changed blanks of one background as
-//          spaces or by ech, changed cells of one glyph written out or by rep, else the one cell.
+//          spaces or by ech, else the one cell (a run of one glyph is written out: see
+//          capabilities.cpp on rep).
 //   gap    reach: to the next changed cell of a row by a cursor motion, or by writing the few
 //          unchanged cells before it again (as wanted, so the screen stays right).
 //
@@ -193,12 +194,6 @@ bool FrameWriter::erasable(int background) const {
 bool FrameWriter::may_be_wide(const Cell& cell) const {
     return utf8_ && (cell.character < 0x20 || cell.character == 0x7F) &&
            cp437_to_unicode[cell.character] != U' ';
-}
-
-// Whether a run of this cell may be written as the cell and a repeat of it (rep): the one place
-// that decides it. Not for a glyph of unsure width (the repeat would not know where it stands).
-bool FrameWriter::repeatable(const Cell& cell) const {
-    return entry_.rep_tail.present() && !may_be_wide(cell);
 }
 
 // The background (a terminal colour 0-7) most blanks of the picture have from the row on; 0 when
@@ -433,34 +428,6 @@ int FrameWriter::write_run(Draft& d, const Frame& f, int row, int column, int en
             });
             cheapest.take_into(d);
             return next != 0 ? next : end_column + 1;
-        }
-    }
-    if (repeatable(cell)) {
-        int last_dirty = column;
-        for (int c = column + 1; c <= last_changed && f.at(row, c) == cell; ++c)
-            if (must_write(d, f, row, c)) last_dirty = c;
-        if (last_dirty > column) {
-            Cheapest cheapest(*this, d, next_write(d, f, row, last_dirty + 1));
-            cheapest.consider(0, [&](Draft& written) {
-                for (int c = column; c <= last_dirty; ++c)
-                    write_cell(written, f.wanted, row, c);
-                return true;
-            });
-            const std::string& tail = entry_.rep_tail(last_dirty - column + 1);
-            cheapest.consider(tail.size() + 1, [&](Draft& repeated) {
-                write_cell(repeated, f.wanted, row, column);
-                repeated.out += tail;
-                // Some emulators leave a pending wrap after a repeat that ends one column short
-                // of the margin, as if it had reached it: the position is not trusted there either.
-                if (last_dirty >= screen_columns - 1) {
-                    repeated.state.position.reset();
-                } else {
-                    repeated.state.position = Position{row, last_dirty + 1};
-                }
-                return true;
-            });
-            cheapest.take_into(d);
-            return last_dirty + 1;
         }
     }
     write_cell(d, f.wanted, row, column);

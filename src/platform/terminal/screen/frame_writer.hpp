@@ -3,10 +3,10 @@
 // The bytes that turn what a terminal shows into a wanted screen: only the cells whose look
 // differs are written, in runs, with the cheapest of the terminal's means for each stretch
 // (rewriting a short gap or moving the cursor by cup, hpa, cuf, cub or a line feed; erasing runs
-// of blanks with ech, el, ed or clear where the terminal erases in the current background; a run
-// of one glyph with rep), and the attributes changed only where a cell needs it. A blank shows
-// only its background: blanks of one background are the same whatever their foreground. The
-// levels of the search and its one cost rule are described at the top of frame_writer.cpp.
+// of blanks with ech, el, ed or clear where the terminal erases in the current background), and the
+// attributes changed only where a cell needs it. A blank shows only its background: blanks of one
+// background are the same whatever their foreground. The levels of the search and its one cost rule
+// are described at the top of frame_writer.cpp.
 
 #include <array>
 #include <cstddef>
@@ -74,7 +74,6 @@ class FrameWriter {
     bool blank_of(const Cell& cell, int background) const;
     bool erasable(int background) const;
     bool may_be_wide(const Cell& cell) const;
-    bool repeatable(const Cell& cell) const;
     int commonest_blank_background(const Picture& p, int first_row) const;
 
     Frame prepared(Frame f, int first_row = 1) const;

@@ -23,15 +23,7 @@ ParameterizedSequence ParameterizedSequence::grid(std::string format, int row_co
     return s;
 }
 
-// The character passed is a letter: a tail that depended on it was refused when loading.
-ParameterizedSequence ParameterizedSequence::repeat_tail(std::string format, int values) {
-    ParameterizedSequence s(std::move(format), values);
-    s.fixed_first_ = 'A';
-    return s;
-}
-
 const std::string& ParameterizedSequence::operator()(int value) const {
-    if (fixed_first_ >= 0) return expanded(static_cast<size_t>(value), fixed_first_, value, 2);
     return expanded(static_cast<size_t>(value), value, 0, 1);
 }
 
@@ -61,7 +53,6 @@ const std::string& ParameterizedSequence::expanded(size_t index, int first, int 
         const char* s = parameters == 2 ? tiparm(format_.c_str(), first, second)
                                         : tiparm(format_.c_str(), first);
         std::string out = s != nullptr ? without_padding(s) : std::string{};
-        if (fixed_first_ >= 0 && !out.empty()) out.erase(0, 1);
         cache_[index] = std::move(out);
         done_[index] = true;
     }
@@ -113,18 +104,6 @@ std::string with_parameters(const char* name, Args... args) {
     return without_padding(tiparm(s, args...));
 }
 
-// The repeat capability, where it writes its character first and then something that does not
-// depend on the character: only then can a glyph of several UTF-8 bytes stand before the tail.
-std::string repeat_format() {
-    std::string rep = format("rep");
-    if (rep.empty()) return rep;
-    std::string a = without_padding(tiparm(rep.c_str(), 'A', 5));
-    std::string b = without_padding(tiparm(rep.c_str(), 'B', 5));
-    if (a.empty() || b.empty() || a[0] != 'A' || b[0] != 'B' || a.substr(1) != b.substr(1))
-        return {};
-    return rep;
-}
-
 void read_entry(TerminfoEntry& e) {
     int colors = tigetnum("colors");
     e.colors = colors > 0 ? colors : 0;
@@ -139,7 +118,6 @@ void read_entry(TerminfoEntry& e) {
     e.vpa = ParameterizedSequence(format("vpa"), screen_rows);
     e.home = plain("home");
     e.ech = ParameterizedSequence(format("ech"), screen_columns + 1);
-    e.rep_tail = ParameterizedSequence::repeat_tail(repeat_format(), screen_columns + 1);
     e.dl = ParameterizedSequence(format("dl"), screen_rows);
     e.il = ParameterizedSequence(format("il"), screen_rows);
     e.csr = ParameterizedSequence(format("csr"), 0);

@@ -2,7 +2,7 @@
 #pragma once
 // The sequences of one terminal type, read from the terminfo database once. The plain
 // capabilities are kept ready to send; the parameterised ones the renderer needs for many values
-// (cursor addresses, column moves, erases, repeats) are kept as their formats and expanded for a
+// (cursor addresses, column moves, erases) are kept as their formats and expanded for a
 // value when it is first used, since a frame needs only a few of them. Nothing here depends on
 // the database after loading, so several terminal types can be loaded side by side.
 
@@ -22,9 +22,6 @@ class ParameterizedSequence {
     ParameterizedSequence(std::string format, int values);
     // Two parameters, each from 0: rows × columns values (cursor_address).
     static ParameterizedSequence grid(std::string format, int rows, int columns);
-    // A repeat (rep): the character as the first parameter, the count as the second; the
-    // character the expansion starts with is left out, which leaves the tail that follows it.
-    static ParameterizedSequence repeat_tail(std::string format, int values);
 
     bool present() const { return !format_.empty(); }
     const std::string& operator()(int value) const;
@@ -37,7 +34,6 @@ class ParameterizedSequence {
 
     std::string format_;
     int columns_ = 1;
-    int fixed_first_ = -1;
     mutable std::vector<std::string> cache_;
     mutable std::vector<bool> done_;
 };
@@ -65,8 +61,6 @@ struct TerminfoEntry {
     ParameterizedSequence cud;       // parm_down_cursor, count (1-24)
     ParameterizedSequence vpa;       // row_address, row from 0
     ParameterizedSequence ech;       // erase_chars, count (1-80)
-    ParameterizedSequence rep_tail;  // repeat_char after its character, count in all (2-80);
-                                     // taken back by the capability rules
     ParameterizedSequence dl;        // parm_delete_line, count (1-24)
     ParameterizedSequence il;        // parm_insert_line, count (1-24)
     std::string cr;                  // carriage_return
