@@ -33,8 +33,8 @@ target_link_options(veldrano PRIVATE
 # The site: the program's .js and .wasm beside the page's own files from web/.
 set(VELDRANO_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page and the program go")
 set_target_properties(veldrano PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELDRANO_WEB_SITE})
-# The files of web/ only, not its folders; the service worker is written with the list of all
-# the others (cmake/stamp-service-worker.cmake).
+# The files of web/ only, not its folders (web/input/ is one script, below); the service worker
+# is written with the list of all the others (cmake/stamp-service-worker.cmake).
 file(GLOB page_files LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
 list(REMOVE_ITEM page_files ${CMAKE_SOURCE_DIR}/web/sw.js)
 set(site_files)
@@ -47,6 +47,17 @@ foreach(file ${page_files})
     list(APPEND site_files ${VELDRANO_WEB_SITE}/${name})
     list(APPEND site_names ${name})
 endforeach()
+# The scripts of web/input/ go as one file, input.js, in this order (each uses those before it).
+set(input_scripts keys.js offline.js editable.js keybar.js)
+list(TRANSFORM input_scripts PREPEND ${CMAKE_SOURCE_DIR}/web/input/)
+list(JOIN input_scripts "," input_list)
+add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/input.js
+                   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${VELDRANO_WEB_SITE}/input.js
+                           -DINPUTS=${input_list} -P ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
+                   DEPENDS ${input_scripts} ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
+                   VERBATIM)
+list(APPEND site_files ${VELDRANO_WEB_SITE}/input.js)
+list(APPEND site_names input.js)
 list(JOIN site_names "," site_list)
 add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/sw.js
                    COMMAND ${CMAKE_COMMAND} -DSITE=${VELDRANO_WEB_SITE}

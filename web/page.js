@@ -153,8 +153,9 @@
     }
 
     // ---- Keys -------------------------------------------------------------------------------
-    // What key presses and texts become is in keys.js; the editable element that brings up an
-    // on-screen keyboard is input.js, the key bar keybar.js.
+    // What key presses and texts become is in web/input/keys.js; the editable element that
+    // brings up an on-screen keyboard is web/input/editable.js, the key bar web/input/keybar.js
+    // (the page has them as one script, input.js).
 
     const { keyOf, textKeys } = VeldranoKeys;
     // Left to the browser: full screen and its developer tools.
@@ -290,11 +291,11 @@
             }
             running = true;
             document.documentElement.dataset.state = 'running';
-            // The keys' element keeps the focus while the program runs (the button to start
-            // again had it).
-            if (document.activeElement === document.body || document.activeElement === again) {
-                keyboardInput.focus();
-            }
+            // Started again by its button: the focus goes back to the keys' element (within the
+            // button's press, so an on-screen keyboard comes up again). Not on the first start:
+            // focusing lays out the page before the title is drawn, a second layout of the
+            // screen before its first frame; a tap on the screen focuses it.
+            if (document.activeElement === again) keyboardInput.focus();
             await createVeldrano({
                 wasmBinary: wasm,
                 arguments: [],

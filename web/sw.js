@@ -32,6 +32,8 @@ self.addEventListener('activate', (event) => {
         for (const name of await caches.keys()) {
             if (name.startsWith('veldrano-') && name !== cacheName) await caches.delete(name);
         }
+        // The page is asked for while the worker starts, not after.
+        if (self.registration.navigationPreload) await self.registration.navigationPreload.enable();
         await self.clients.claim();
     })());
 });
@@ -49,7 +51,7 @@ async function respond(event) {
     const origin = origins.get(client);
     if (origin === 'cache') return fromCache(request, navigation);
     try {
-        const response = await fetch(request);
+        const response = (navigation && await event.preloadResponse) || await fetch(request);
         if (navigation) origins.set(client, 'network');
         return response;
     } catch (error) {

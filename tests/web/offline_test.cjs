@@ -124,6 +124,10 @@ const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).sor
         page.on('pageerror', (error) => errors.push(error.message));
         await page.setViewport({ width: 900, height: 600 });
 
+        const failed = [];
+        page.on('response', (response) => {
+            if (response.status() >= 400) failed.push(response.url() + ' ' + response.status());
+        });
         await check('loaded once, the page is kept: the service worker controls it', async () => {
             await page.goto(session.url);
             await settle(page);
@@ -132,6 +136,22 @@ const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).sor
             assert.deepEqual(await cacheNames(page), ['veldrano-' + firstVersion]);
             assert.deepEqual(await cachedDigests(page, 'veldrano-' + firstVersion),
                 siteDigests(site));
+        });
+        await check('installable: the manifest, its icons, the page\'s icon', async () => {
+            const client = await page.createCDPSession();
+            const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+            assert.deepEqual(installabilityErrors, []);
+            const manifest = JSON.parse(fs.readFileSync(path.join(site, 'manifest.webmanifest'),
+                'utf8'));
+            assert.deepEqual([manifest.name, manifest.display, manifest.theme_color,
+                manifest.background_color], ['Veldrano', 'standalone', '#00aaaa', '#000000']);
+            for (const icon of manifest.icons) {
+                const png = fs.readFileSync(path.join(site, icon.src));
+                assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes);
+            }
+            const pageIcon = await page.$eval('link[rel="icon"]', (link) => link.href);
+            assert.ok(manifest.icons.some((icon) => pageIcon === session.url + icon.src));
+            assert.deepEqual(failed, []);  // no /favicon.ico asked for and missing
         });
         await check('offline: the title, then a calculation', async () => {
             await setOnline(page, false);

@@ -5,7 +5,6 @@
 // on-screen keyboards) are taken by page.js on the document and never reach the element.
 'use strict';
 
-// eslint-disable-next-line no-unused-vars
 const VeldranoInput = (() => {
     const { pack, kinds, names, textKeys } = VeldranoKeys;
     const backspace = pack(kinds.named, names.Backspace);

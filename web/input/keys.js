@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The program's keys as the page packs them, what key presses and texts become, and the queue
-// of keys typed ahead. Shared by page.js (the physical keyboard, pastes), input.js (the
-// on-screen keyboard) and keybar.js (the key bar).
+// of keys typed ahead. Shared by page.js (the physical keyboard, pastes), editable.js (the
+// on-screen keyboard) and keybar.js (the key bar). The scripts of web/input/ reach the page as
+// one, input.js, this one first.
 'use strict';
 
-// eslint-disable-next-line no-unused-vars
 const VeldranoKeys = (() => {
     // A key is one packed number (see src/platform/web/page_keyboard.hpp): kind in bits 0-3,
     // modifiers (shift 1, ctrl 2, alt 4) in bits 4-7, the value from bit 8.
@@ -18,7 +18,7 @@ const VeldranoKeys = (() => {
         F11: 24, F12: 25,
     };
     // Presses that are no key of the program. 'Unidentified' and 'Process' are what on-screen
-    // keyboards and input methods send: their text comes as input events (input.js).
+    // keyboards and input methods send: their text comes as input events (editable.js).
     const ignored = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
         'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock',
         'Dead', 'Process', 'Compose', 'Unidentified']);

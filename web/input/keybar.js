@@ -4,7 +4,6 @@
 // on-screen keyboard stays up.
 'use strict';
 
-// eslint-disable-next-line no-unused-vars
 const VeldranoKeyBar = (() => {
     const { pack, kinds, modifiers, names } = VeldranoKeys;
     const namedKey = (name, held) => pack(kinds.named, names[name], held);
