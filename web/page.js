@@ -291,11 +291,6 @@
             }
             running = true;
             document.documentElement.dataset.state = 'running';
-            // Started again by its button: the focus goes back to the keys' element (within the
-            // button's press, so an on-screen keyboard comes up again). Not on the first start:
-            // focusing lays out the page before the title is drawn, a second layout of the
-            // screen before its first frame; a tap on the screen focuses it.
-            if (document.activeElement === again) keyboardInput.focus();
             await createVeldrano({
                 wasmBinary: wasm,
                 arguments: [],
@@ -308,7 +303,11 @@
         }
     }
 
+    // Started again by the button, the focus goes back to the keys' element, within the press,
+    // so that an on-screen keyboard comes up again. Not so on the first start: focusing lays out
+    // the page, a layout of the screen more before its first frame; a tap on the screen focuses.
     again.addEventListener('click', () => {
+        keyboardInput.focus();
         start();
     });
     start();

@@ -203,6 +203,16 @@ async function deviceChecks(session, device) {
         const got = await readPicture(page);
         assert.ok(got.rows.some((row) => row.includes('*Break*')));
     });
+    await check(label + ': the program ended, a tap on Start again gives the keys\' element the focus', async () => {
+        await soft.text('x');  // the key the closing wait waits for
+        await compare('ended', ['t:x']);
+        await page.tap('#again');
+        await settle(page);
+        assert.equal(await focused(), 'keyboard-input');
+        steps = [];
+        await soft.enter();
+        await compare('menu again', ['enter']);
+    });
     await page.close();
     await check(label + ': no errors in the page', async () => assert.deepEqual(errors, []));
 }
@@ -228,6 +238,19 @@ async function tabletKeyboard(session) {
         assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard-input');
         // The element takes none of the keys' text.
         assert.equal(await page.$eval('#keyboard-input', (node) => node.value.trim()), '');
+    });
+    await page.close();
+}
+
+// Without a touch screen there is no key bar.
+async function desktop(session) {
+    const page = await session.browser.newPage();
+    await page.setViewport({ width: 900, height: 600 });
+    await page.goto(session.url);
+    await settle(page);
+    await check('a desktop: no key bar', async () => {
+        assert.equal(await page.$eval('#keybar', (bar) => bar.hidden &&
+            bar.getBoundingClientRect().height === 0), true);
     });
     await page.close();
 }
@@ -271,6 +294,7 @@ async function largePaste(session) {
     try {
         for (const device of devices) await deviceChecks(session, device);
         await tabletKeyboard(session);
+        await desktop(session);
         await largePaste(session);
     } finally {
         await session.close();

@@ -8,21 +8,23 @@ const VeldranoKeyBar = (() => {
     const { pack, kinds, modifiers, names } = VeldranoKeys;
     const namedKey = (name, held) => pack(kinds.named, names[name], held);
     const ctrl = modifiers.ctrl;
-    // Label, what a screen reader says, the packed key.
-    const keys = [
+    // Label, what a screen reader says, the packed key; in two groups that wrap as wholes on a
+    // narrow screen.
+    const groups = [[
         ['Esc', 'Escape', namedKey('Escape')],
         ['Tab', 'Tab', namedKey('Tab')],
         ['Ins', 'Insert', namedKey('Insert')],
         ['Del', 'Delete', namedKey('Delete')],
         ['Home', 'Home', namedKey('Home')],
         ['End', 'End', namedKey('End')],
+    ], [
         ['\u2190', 'Left', namedKey('ArrowLeft')],
         ['\u2192', 'Right', namedKey('ArrowRight')],
         ['^\u2190', 'Control Left: a word back', namedKey('ArrowLeft', ctrl)],
         ['^\u2192', 'Control Right: a word on', namedKey('ArrowRight', ctrl)],
         ['^T', 'Control T: the function key legend', pack(kinds.control, 20)],
         ['^C', 'Control C: break', pack(kinds.control, 3)],
-    ];
+    ]];
 
     // Whether the device has a touch screen: the bar is shown there only.
     const touch = () => matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
@@ -34,15 +36,20 @@ const VeldranoKeyBar = (() => {
         bar.className = 'keybar';
         bar.setAttribute('role', 'toolbar');
         bar.setAttribute('aria-label', 'Keys an on-screen keyboard lacks');
-        for (const [label, spoken, key] of keys) {
-            const button = document.createElement('button');
-            button.type = 'button';
-            button.className = 'keybar-key';
-            button.tabIndex = -1;
-            button.textContent = label;
-            button.setAttribute('aria-label', spoken);
-            button.dataset.key = String(key);
-            bar.appendChild(button);
+        for (const keys of groups) {
+            const group = document.createElement('div');
+            group.className = 'keybar-group';
+            for (const [label, spoken, key] of keys) {
+                const button = document.createElement('button');
+                button.type = 'button';
+                button.className = 'keybar-key';
+                button.tabIndex = -1;
+                button.textContent = label;
+                button.setAttribute('aria-label', spoken);
+                button.dataset.key = String(key);
+                group.appendChild(button);
+            }
+            bar.appendChild(group);
         }
         // The focus moves on the press (pointerdown, mousedown); cancelled there, it stays.
         const keep = (event) => {
