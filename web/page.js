@@ -117,13 +117,18 @@
 
     let audio = null;
     let toneEnds = 0;
+    let bells = 0;  // how many, read by the tests from screen.dataset.bells
+    function countBells() {
+        if (screen.dataset.bells !== String(bells)) screen.dataset.bells = String(bells);
+    }
     function bell() {
-        screen.dataset.bells = String(Number(screen.dataset.bells || 0) + 1);
+        ++bells;
         // One tone at a time: the bells of a paste that runs past the line's end are one tone,
         // not a new sound for each of thousands of keys.
         const now = performance.now();
         if (now < toneEnds) return;
         toneEnds = now + 120;
+        countBells();
         try {
             audio = audio || new AudioContext();
             const tone = audio.createOscillator();
@@ -169,6 +174,7 @@
     // benchmarks, between the page's tasks: it is brought up to date before each wait and each
     // pause of a slice, not for every key).
     function showWaiting(waiting) {
+        countBells();
         document.documentElement.dataset.waiting = waiting ? 'yes' : 'no';
         document.documentElement.dataset.queued = String(queue.length);
     }
@@ -187,6 +193,26 @@
         sliceStart = performance.now();
         resume();
     };
+
+    // While keys are queued, the program's pictures in between are kept, not drawn: the last
+    // is drawn when the program waits for a key or pauses a slice for the browser's turn. A
+    // paste past a line's end drew the whole screen for every 16 of its keys.
+    const held = { cells: new Uint8Array(rows * columns * 2), picture: null };
+    function show(bytes, row, column, shown, insert) {
+        if (queue.length === 0) {
+            held.picture = null;
+            paint(bytes, row, column, shown, insert);
+            return;
+        }
+        held.cells.set(bytes);
+        held.picture = [held.cells, row, column, shown, insert];
+    }
+    function showHeld() {
+        if (!held.picture) return;
+        const picture = held.picture;
+        held.picture = null;
+        paint(...picture);
+    }
 
     function typeKeys(keys) {
         if (!running || keys.length === 0) return;
@@ -230,7 +256,7 @@
             glyphs = Array.from(codePoints, (c) => (c === 0 ? ' ' : String.fromCodePoint(c)));
             fills = Array.from(codePoints, isFill);
         },
-        paint,
+        paint: show,
         bell,
         transcript: say,
         ended,
@@ -242,12 +268,14 @@
         nextKey() {
             if (queue.length > 0) {
                 if (performance.now() - sliceStart < sliceMs) return Promise.resolve(queue.shift());
+                showHeld();
                 showWaiting(false);
                 return new Promise((resolve) => {
                     afterTurn = () => resolve(bridge.nextKey());
                     turn.port2.postMessage(0);
                 });
             }
+            showHeld();
             showWaiting(true);
             return new Promise((resolve) => {
                 waiter = resolve;
@@ -267,6 +295,7 @@
 
     function ended(status) {
         running = false;
+        showHeld();
         statusLine.textContent = status === 0 ?
             'The calculator has ended.' : 'The calculator has ended with error ' + status + '.';
         again.hidden = false;
@@ -279,6 +308,7 @@
         statusLine.textContent = '';
         queue.clear();
         waiter = null;
+        held.picture = null;
         paintedValid = false;
         openLine = null;
         document.documentElement.dataset.state = 'loading';
