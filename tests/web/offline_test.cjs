@@ -145,10 +145,15 @@ const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).sor
                 'utf8'));
             assert.deepEqual([manifest.name, manifest.display, manifest.theme_color,
                 manifest.background_color], ['Veldrano', 'standalone', '#00aaaa', '#000000']);
+            // The icons are those scripts/make-icons.cjs draws, of the sizes the manifest says.
+            const drawn = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrano-icons-'));
+            execFileSync(process.execPath, [path.join(source, 'scripts', 'make-icons.cjs'), drawn]);
             for (const icon of manifest.icons) {
                 const png = fs.readFileSync(path.join(site, icon.src));
                 assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes);
+                assert.ok(png.equals(fs.readFileSync(path.join(drawn, icon.src))), icon.src);
             }
+            fs.rmSync(drawn, { recursive: true, force: true });
             const pageIcon = await page.$eval('link[rel="icon"]', (link) => link.href);
             assert.ok(manifest.icons.some((icon) => pageIcon === session.url + icon.src));
             assert.deepEqual(failed, []);  // no /favicon.ico asked for and missing
