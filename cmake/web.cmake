@@ -33,13 +33,38 @@ target_link_options(veldrano PRIVATE
 # The site: the program's .js and .wasm beside the page's own files from web/.
 set(VELDRANO_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page and the program go")
 set_target_properties(veldrano PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELDRANO_WEB_SITE})
-file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+# The files of web/ only, not its folders (web/input/ is one script, below); the service worker
+# is written with the list of all the others (cmake/stamp-service-worker.cmake).
+file(GLOB page_files LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+list(REMOVE_ITEM page_files ${CMAKE_SOURCE_DIR}/web/sw.js)
 set(site_files)
+set(site_names veldrano.js veldrano.wasm)
 foreach(file ${page_files})
     get_filename_component(name ${file} NAME)
     add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/${name}
                        COMMAND ${CMAKE_COMMAND} -E copy ${file} ${VELDRANO_WEB_SITE}/${name}
                        DEPENDS ${file})
     list(APPEND site_files ${VELDRANO_WEB_SITE}/${name})
+    list(APPEND site_names ${name})
 endforeach()
-add_custom_target(veldrano_page ALL DEPENDS ${site_files})
+# The scripts of web/input/ go as one file, input.js, in this order (each uses those before it).
+set(input_scripts keys.js offline.js editable.js keybar.js)
+list(TRANSFORM input_scripts PREPEND ${CMAKE_SOURCE_DIR}/web/input/)
+list(JOIN input_scripts "," input_list)
+add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/input.js
+                   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${VELDRANO_WEB_SITE}/input.js
+                           -DINPUTS=${input_list} -P ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
+                   DEPENDS ${input_scripts} ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
+                   VERBATIM)
+list(APPEND site_files ${VELDRANO_WEB_SITE}/input.js)
+list(APPEND site_names input.js)
+list(JOIN site_names "," site_list)
+add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/sw.js
+                   COMMAND ${CMAKE_COMMAND} -DSITE=${VELDRANO_WEB_SITE}
+                           -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js -DFILES=${site_list}
+                           -P ${CMAKE_SOURCE_DIR}/cmake/stamp-service-worker.cmake
+                   VERBATIM
+                   DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js
+                           ${CMAKE_SOURCE_DIR}/cmake/stamp-service-worker.cmake
+                           ${site_files} veldrano)
+add_custom_target(veldrano_page ALL DEPENDS ${site_files} ${VELDRANO_WEB_SITE}/sw.js)

@@ -116,8 +116,19 @@
     // ---- The bell ---------------------------------------------------------------------------
 
     let audio = null;
+    let toneEnds = 0;
+    let bells = 0;  // how many, read by the tests from screen.dataset.bells
+    function countBells() {
+        if (screen.dataset.bells !== String(bells)) screen.dataset.bells = String(bells);
+    }
     function bell() {
-        screen.dataset.bells = String(Number(screen.dataset.bells || 0) + 1);
+        ++bells;
+        // One tone at a time: the bells of a paste that runs past the line's end are one tone,
+        // not a new sound for each of thousands of keys.
+        const now = performance.now();
+        if (now < toneEnds) return;
+        toneEnds = now + 120;
+        countBells();
         try {
             audio = audio || new AudioContext();
             const tone = audio.createOscillator();
@@ -147,103 +158,80 @@
     }
 
     // ---- Keys -------------------------------------------------------------------------------
-    // A key is one packed number (see src/platform/web/page_keyboard.hpp): kind in bits 0-3,
-    // modifiers (shift 1, ctrl 2, alt 4) in bits 4-7, the value from bit 8.
+    // What key presses and texts become is in web/input/keys.js; the editable element that
+    // brings up an on-screen keyboard is web/input/editable.js, the key bar web/input/keybar.js
+    // (the page has them as one script, input.js).
 
-    const character = 0, control = 1, named = 2, alt = 3, other = 4;
-    const pack = (kind, value, modifiers) => kind | ((modifiers || 0) << 4) | (value << 8);
-    const names = {
-        Enter: 0, Backspace: 1, Tab: 2, Escape: 3, ArrowLeft: 4, ArrowRight: 5, ArrowUp: 6,
-        ArrowDown: 7, Home: 8, End: 9, Insert: 10, Delete: 11, PageUp: 12, PageDown: 13,
-        F1: 14, F2: 15, F3: 16, F4: 17, F5: 18, F6: 19, F7: 20, F8: 21, F9: 22, F10: 23,
-        F11: 24, F12: 25,
-    };
-    const ignored = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
-        'NumLock', 'ScrollLock', 'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock',
-        'Dead', 'Process', 'Compose', 'Unidentified']);
+    const { keyOf, textKeys } = VeldranoKeys;
     // Left to the browser: full screen and its developer tools.
     const browserKeys = new Set(['F11', 'F12']);
-    // Control characters of the punctuation keys, as terminals send them.
-    const controlPunctuation = { '@': 0, ' ': 0, '2': 0, '[': 27, '\\': 28, ']': 29, '^': 30,
-        '6': 30, '_': 31, '-': 31 };
 
-    function modifiersOf(event) {
-        return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
-    }
-
-    // The packed key of a key press; null for a press that is not a key of the program (a
-    // modifier alone, a paste, what the browser keeps).
-    function keyOf(event) {
-        const key = event.key;
-        if (event.metaKey || ignored.has(key) || event.isComposing) return null;
-        const modifiers = modifiersOf(event);
-        if (key in names) {
-            if (key === 'Enter' && modifiers === 2) return pack(control, 10);  // Ctrl+Enter: Ctrl+J
-            return pack(named, names[key], modifiers);
-        }
-        if ([...key].length !== 1) return pack(other, 0);
-        const codePoint = key.codePointAt(0);
-        const altGraph = event.getModifierState && event.getModifierState('AltGraph');
-        if (event.ctrlKey && !event.altKey && !altGraph) {
-            const lower = key.toLowerCase();
-            if (lower === 'v') return null;  // Ctrl+V pastes
-            if (lower >= 'a' && lower <= 'z' && lower.length === 1) {
-                return pack(control, lower.charCodeAt(0) - 96);
-            }
-            if (key in controlPunctuation) return pack(control, controlPunctuation[key]);
-            return pack(other, 0);
-        }
-        if (event.altKey && !event.ctrlKey && !altGraph) {
-            return codePoint > 0x20 && codePoint < 0x7f ? pack(alt, codePoint) : pack(other, 0);
-        }
-        if (event.ctrlKey && event.altKey && !altGraph) return pack(other, 0);
-        return pack(character, codePoint);
-    }
-
-    // The keys of a pasted text, by the rules of keys from a stream: CR, LF or CR LF is one
-    // Enter, other control characters are their Ctrl keys, every other character is typed.
-    function pastedKeys(text) {
-        const keys = [];
-        let afterCr = false;
-        for (const piece of text) {
-            const codePoint = piece.codePointAt(0);
-            if (codePoint === 10 && afterCr) {
-                afterCr = false;
-                continue;
-            }
-            afterCr = codePoint === 13;
-            if (codePoint === 10 || codePoint === 13) {
-                keys.push(pack(named, names.Enter));
-            } else if (codePoint < 0x20 || codePoint === 0x7f) {
-                keys.push(pack(control, codePoint));
-            } else {
-                keys.push(pack(character, codePoint));
-            }
-        }
-        return keys;
-    }
-
-    let queue = [];
+    const queue = new VeldranoKeys.Queue();
     let waiter = null;  // resolves the program's wait for a key
     let running = false;
 
-    // Whether the program waits for a key, and how many are queued (read by the tests).
+    // Whether the program waits for a key, and how many are queued (read by the tests and the
+    // benchmarks, between the page's tasks: it is brought up to date before each wait and each
+    // pause of a slice, not for every key).
     function showWaiting(waiting) {
+        countBells();
         document.documentElement.dataset.waiting = waiting ? 'yes' : 'no';
         document.documentElement.dataset.queued = String(queue.length);
     }
 
+    // Keys typed ahead (a paste) are taken in slices of about one frame's time; between two
+    // slices the browser has its turn (input, drawing). A resolved promise would go on in the
+    // same task: a message through a channel is a new task, and unlike a timer it is not held
+    // back by 4 ms once nested.
+    const sliceMs = 8;
+    let sliceStart = 0;
+    const turn = new MessageChannel();
+    let afterTurn = null;
+    turn.port1.onmessage = () => {
+        const resume = afterTurn;
+        afterTurn = null;
+        sliceStart = performance.now();
+        resume();
+    };
+
+    // While keys are queued, the program's pictures in between are kept, not drawn: the last
+    // is drawn when the program waits for a key or pauses a slice for the browser's turn. A
+    // paste past a line's end drew the whole screen for every 16 of its keys.
+    const held = { cells: new Uint8Array(rows * columns * 2), picture: null };
+    function show(bytes, row, column, shown, insert) {
+        if (queue.length === 0) {
+            held.picture = null;
+            paint(bytes, row, column, shown, insert);
+            return;
+        }
+        held.cells.set(bytes);
+        held.picture = [held.cells, row, column, shown, insert];
+    }
+    function showHeld() {
+        if (!held.picture) return;
+        const picture = held.picture;
+        held.picture = null;
+        paint(...picture);
+    }
+
     function typeKeys(keys) {
         if (!running || keys.length === 0) return;
-        for (const key of keys) queue.push(key);  // a long paste is too many arguments for push
+        queue.pushAll(keys);
         if (waiter) {
             const wake = waiter;
             waiter = null;
             const key = queue.shift();
+            sliceStart = performance.now();
             showWaiting(false);
             wake(key);
+        } else {
+            showWaiting(false);
         }
     }
+
+    // The on-screen keyboard's text and the key bar's keys go the same way as key presses.
+    const keyboardInput = VeldranoInput.attach(screen, typeKeys);
+    VeldranoKeyBar.attach(screen, typeKeys);
 
     document.addEventListener('keydown', (event) => {
         if (!running || event.target === again) return;
@@ -255,7 +243,7 @@
     document.addEventListener('paste', (event) => {
         if (!running) return;
         event.preventDefault();
-        typeKeys(pastedKeys(event.clipboardData ? event.clipboardData.getData('text/plain') : ''));
+        typeKeys(textKeys(event.clipboardData ? event.clipboardData.getData('text/plain') : ''));
     });
     // Closing the tab or leaving the page while the program runs asks first (Ctrl+W, Backspace
     // in browsers that go back with it).
@@ -268,21 +256,26 @@
             glyphs = Array.from(codePoints, (c) => (c === 0 ? ' ' : String.fromCodePoint(c)));
             fills = Array.from(codePoints, isFill);
         },
-        paint,
+        paint: show,
         bell,
         transcript: say,
         ended,
         keysWaiting: () => (queue.length > 0 ? 1 : 0),
         discardKeys() {
-            queue = [];
+            queue.clear();
             showWaiting(false);
         },
         nextKey() {
             if (queue.length > 0) {
-                const key = queue.shift();
+                if (performance.now() - sliceStart < sliceMs) return Promise.resolve(queue.shift());
+                showHeld();
                 showWaiting(false);
-                return Promise.resolve(key);
+                return new Promise((resolve) => {
+                    afterTurn = () => resolve(bridge.nextKey());
+                    turn.port2.postMessage(0);
+                });
             }
+            showHeld();
             showWaiting(true);
             return new Promise((resolve) => {
                 waiter = resolve;
@@ -302,6 +295,7 @@
 
     function ended(status) {
         running = false;
+        showHeld();
         statusLine.textContent = status === 0 ?
             'The calculator has ended.' : 'The calculator has ended with error ' + status + '.';
         again.hidden = false;
@@ -312,8 +306,9 @@
     async function start() {
         again.hidden = true;
         statusLine.textContent = '';
-        queue = [];
+        queue.clear();
         waiter = null;
+        held.picture = null;
         paintedValid = false;
         openLine = null;
         document.documentElement.dataset.state = 'loading';
@@ -338,7 +333,11 @@
         }
     }
 
+    // Started again by the button, the focus goes back to the keys' element, within the press,
+    // so that an on-screen keyboard comes up again. Not so on the first start: focusing lays out
+    // the page, a layout of the screen more before its first frame; a tap on the screen focuses.
     again.addEventListener('click', () => {
+        keyboardInput.focus();
         start();
     });
     start();

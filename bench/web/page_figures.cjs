@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Figures of the page (a benchmark, not a test): bytes transferred, time from navigation to the
-// title screen, time from a key press to the changed cells being painted, and the main thread's
-// work while the program waits at a prompt. Optionally saves a screenshot of the main menu.
+// title screen, time from a key press to the changed cells being painted, the main thread's
+// work while the program waits at a prompt, and the cost of a large paste with the delay of key
+// presses made while it is taken. Optionally saves a screenshot of the main menu.
 //   node bench/web/page_figures.cjs [SITE_DIRECTORY [SCREENSHOT.png]]
 // Needs build/web (scripts/build-web) and tests/web/node_modules (npm ci in tests/web).
 'use strict';
@@ -19,16 +20,16 @@ function bytes() {
     let gzip = 0;
     let brotli = 0;
     const lines = [];
-    for (const name of ['index.html', 'page.css', 'page.js', 'veldrano.js', 'veldrano.wasm']) {
+    for (const name of fs.readdirSync(site).sort()) {
         const data = fs.readFileSync(path.join(site, name));
         const g = zlib.gzipSync(data, { level: 9 }).length;
         const b = zlib.brotliCompressSync(data).length;
         plain += data.length;
         gzip += g;
         brotli += b;
-        lines.push(`  ${name.padEnd(14)} ${String(data.length).padStart(7)} B, gzip ${String(g).padStart(6)} B, brotli ${String(b).padStart(6)} B`);
+        lines.push(`  ${name.padEnd(20)} ${String(data.length).padStart(7)} B, gzip ${String(g).padStart(6)} B, brotli ${String(b).padStart(6)} B`);
     }
-    lines.push(`  ${'all'.padEnd(14)} ${String(plain).padStart(7)} B, gzip ${String(gzip).padStart(6)} B, brotli ${String(brotli).padStart(6)} B`);
+    lines.push(`  ${'all'.padEnd(20)} ${String(plain).padStart(7)} B, gzip ${String(gzip).padStart(6)} B, brotli ${String(brotli).padStart(6)} B   (goal: under 1 MB in all, compressed)`);
     return lines.join('\n');
 }
 
@@ -56,15 +57,71 @@ function instrument() {
         }).observe(screen, { subtree: true, childList: true, characterData: true,
             attributes: true });
         document.addEventListener('keydown', (event) => {
-            window.figures.keys.push({ pressed: event.timeStamp });
+            window.figures.keys.push({ pressed: event.timeStamp, handled: performance.now() });
         }, true);
     };
-    document.addEventListener('DOMContentLoaded', start);
+    // As soon as the screen is parsed: the program may draw its title before the document has
+    // loaded (the page's scripts come in parallel, the last of them can arrive after that).
+    const waitForScreen = new MutationObserver(() => {
+        if (!document.getElementById('screen')) return;
+        waitForScreen.disconnect();
+        start();
+    });
+    waitForScreen.observe(document, { childList: true, subtree: true });
 }
 
 async function waitIdle(page) {
     await page.waitForFunction(() => document.documentElement.dataset.waiting === 'yes' &&
         document.documentElement.dataset.queued === '0');
+}
+
+// A paste of `size` characters at the prompt for the cube's edge: the time until the program
+// waits again with nothing queued; with presses, the delay of key presses made meanwhile (from
+// the press to its handler in the page, and the whole round trip of the press).
+async function timePaste(page, size, presses) {
+    const started = Date.now();
+    await page.evaluate((count) => {
+        window.figures.keys = [];
+        const data = new DataTransfer();
+        data.setData('text/plain', '1234567890'.repeat(count / 10));
+        document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true,
+            cancelable: true }));
+    }, size);
+    const trips = [];
+    for (let i = 0; i < presses; ++i) {
+        await new Promise((resolve) => setTimeout(resolve, 150));
+        const queued = await page.evaluate(() => Number(document.documentElement.dataset.queued));
+        if (queued === 0) break;
+        const pressed = Date.now();
+        await page.keyboard.press('5');
+        trips.push(Date.now() - pressed);
+    }
+    await page.waitForFunction(() => document.documentElement.dataset.waiting === 'yes' &&
+        document.documentElement.dataset.queued === '0', { timeout: 600000, polling: 20 });
+    const elapsed = Date.now() - started;
+    const handled = await page.evaluate(() => window.figures.keys.map((k) => k.handled - k.pressed));
+    await page.keyboard.press('Escape');
+    await waitIdle(page);
+    return { elapsed, trips, handled };
+}
+
+async function pasteFigures(session) {
+    const page = await session.browser.newPage();
+    await page.setViewport({ width: 1000, height: 620 });
+    await page.evaluateOnNewDocument(instrument);
+    await page.goto(session.url);
+    await waitIdle(page);
+    for (const key of ['Enter', '1', 'Enter', '2', 'Enter', '1', 'Enter']) {
+        await page.keyboard.press(key);
+        await waitIdle(page);
+    }
+    const small = [];
+    for (let run = 0; run < 3; ++run) small.push((await timePaste(page, 100000, 0)).elapsed);
+    const large = await timePaste(page, 1000000, 20);
+    const ratio = large.elapsed / median(small);
+    console.log(`a paste of 100 KB: median ${median(small)} ms of 3 (${small.join(', ')}); 1 MB: ${large.elapsed} ms, ${ratio.toFixed(1)} times as long   (goal: within a small factor of 10)`);
+    console.log(`key presses while the 1 MB paste is taken (${large.trips.length}): press to its handler median ${median(large.handled).toFixed(1)} ms, max ${Math.max(...large.handled).toFixed(1)} ms; round trip of the press median ${median(large.trips)} ms, max ${Math.max(...large.trips)} ms   (goal: under 100 ms)`);
+    await page.close();
 }
 
 (async () => {
@@ -81,7 +138,7 @@ async function waitIdle(page) {
             titles.push(await page.evaluate(() => window.figures.titleFrame));
             await page.close();
         }
-        console.log(`navigation to the title screen's first frame: median ${median(titles).toFixed(1)} ms of 5 (${titles.map((t) => t.toFixed(0)).join(', ')})`);
+        console.log(`navigation to the title screen's first frame: median ${median(titles).toFixed(1)} ms of 5 (${titles.map((t) => t.toFixed(0)).join(', ')})   (goal: under 300 ms)`);
 
         const page = await session.browser.newPage();
         await page.setViewport({ width: 1000, height: 620 });
@@ -122,6 +179,7 @@ async function waitIdle(page) {
         const after = await metric();
         const wall = after.time - before.time;
         console.log(`waiting at a prompt for ${wall.toFixed(1)} s: main-thread tasks ${(1000 * (after.task - before.task)).toFixed(1)} ms (${(100 * (after.task - before.task) / wall).toFixed(3)} %), script ${(1000 * (after.script - before.script)).toFixed(1)} ms`);
+        await pasteFigures(session);
     } finally {
         await session.close();
     }

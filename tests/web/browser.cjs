@@ -37,6 +37,7 @@ async function openBrowser(site) {
         args, ignoreDefaultArgs: ['--user-data-dir'] });
     return {
         browser,
+        server,
         url: 'http://127.0.0.1:' + server.address().port + '/',
         async close() {
             await browser.close();

@@ -283,6 +283,8 @@ function sameScreen(got, expected, label) {
         });
         await check('a failed load of the .wasm shows one clear line', async () => {
             const broken = await session.browser.newPage();
+            // The service worker would fetch the .wasm itself, past the interception.
+            await broken.setBypassServiceWorker(true);
             await broken.setRequestInterception(true);
             broken.on('request', (request) => (request.url().endsWith('.wasm') ?
                 request.respond({ status: 404, body: '' }) : request.continue()));

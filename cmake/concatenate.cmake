@@ -1,0 +1,13 @@
+# SPDX-License-Identifier: MIT
+# Writes the files named, one after the other, into one: the page's scripts of web/input/ become
+# the one input.js that the page loads (each file a request less before the first frame).
+#   cmake -DOUTPUT=FILE -DINPUTS=a.js,b.js,... -P concatenate.cmake
+
+string(REPLACE "," ";" inputs "${INPUTS}")
+set(text "")
+foreach(input ${inputs})
+    file(READ "${input}" part)
+    string(APPEND text "${part}")
+endforeach()
+file(WRITE "${OUTPUT}.part" "${text}")
+file(RENAME "${OUTPUT}.part" "${OUTPUT}")
