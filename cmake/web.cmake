@@ -17,7 +17,7 @@ endforeach()
 add_executable(veldrano src/main.cpp)
 target_compile_options(veldrano PRIVATE -fexceptions)
 target_link_libraries(veldrano PRIVATE veldrano_calc veldrano_flow veldrano_platform veldrano_console
-                      veldrano_arithmetic)
+                      veldrano_arithmetic veldrano_version)
 set_target_properties(veldrano PROPERTIES SUFFIX ".js")
 # Asyncify lets the wait for a key return to the browser's event loop (no spinning) and resume
 # where it stopped. MODULARIZE: the page makes a fresh instance for every start.

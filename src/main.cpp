@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "calc/menus.hpp"
@@ -19,6 +20,7 @@
 #include "platform/platform.hpp"
 #include "platform/posix/standard_streams.hpp"
 #include "platform/posix/write_all.hpp"
+#include "veldrano_version.hpp"
 
 namespace {
 
@@ -44,7 +46,15 @@ constexpr std::string_view help_text =
     "written;\n"
     "2 for a usage error.\n";
 
-constexpr std::string_view version_text = "veldrano 1.02\n";
+// The GNU form: the program and its release, the copyright, the licence, the warranty.
+std::string version_text() {
+    return std::string(program_name) + " " + std::string(veldrano::release_version) +
+           "\n"
+           "Copyright (C) 2026 The Veldrano authors\n"
+           "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 constexpr int usage_error = 2;
 constexpr int output_error = 1;
@@ -90,7 +100,7 @@ int main(int argc, char** argv) {
     }
     const std::string_view argument = argv[1];
     if (argc == 2 && argument == "--help") return print(help_text);
-    if (argc == 2 && argument == "--version") return print(version_text);
+    if (argc == 2 && argument == "--version") return print(version_text());
     const bool known = argument == "--help" || argument == "--version";
     std::fprintf(stderr, "%s: %s '%s'; try '%s --help'\n", program_name.data(),
                  known ? "extra argument" : "unrecognized argument", argv[known ? 2 : 1],

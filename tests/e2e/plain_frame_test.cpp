@@ -13,6 +13,7 @@
 #include "support/program_runs.hpp"
 #include "support/screen_rows.hpp"
 #include "support/transcript_lines.hpp"
+#include "veldrano_version.hpp"
 
 namespace veldrano {
 namespace {
@@ -125,11 +126,17 @@ TEST(CommandLine, HelpGoesToStandardOutput) {
     EXPECT_TRUE(run.output.ends_with("\n"));
 }
 
+// The GNU form: the release from project(VERSION), the copyright, the licence, the warranty.
 TEST(CommandLine, VersionGoesToStandardOutput) {
     const test::PlainRun run = run_plain("", veldrano_program({"--version"}));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, "");
-    EXPECT_TRUE(run.output.starts_with("veldrano 1.02\n")) << run.output.substr(0, 200);
+    EXPECT_EQ(run.output, "veldrano " + std::string(release_version) +
+                              "\n"
+                              "Copyright (C) 2026 The Veldrano authors\n"
+                              "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+                              "This is free software: you are free to change and redistribute it.\n"
+                              "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 TEST(CommandLine, HelpThatCannotBeWrittenFails) {
