@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/text/cp437.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace veldrano::testing {
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/text/utf8.hpp"
+
 namespace veldrano::platform {
 
 namespace {
@@ -11,7 +13,9 @@ constexpr char esc = 0x1B;
 constexpr size_t most_parameters = 8;
 constexpr size_t most_digits = 5;
 
-// The bytes libtermkey takes for a UTF-8 character that starts with b (0xC0 or above).
+// The bytes libtermkey takes for a UTF-8 character that starts with b (0xC0 or above). Not the
+// strict reading of text/utf8.hpp: libtermkey still reads the old five- and six-byte forms, and
+// the guard must cut the bytes where libtermkey will.
 size_t utf8_continuations(uint8_t b) {
     if (b < 0xE0) return 1;
     if (b < 0xF0) return 2;
@@ -28,7 +32,7 @@ bool SequenceGuard::character(std::string_view s, size_t& length) {
     for (size_t j = 1; j < size; ++j) {
         if (j == s.size()) return false;
         const auto c = static_cast<uint8_t>(s[j]);
-        if (c < 0x80 || c > 0xBF) {  // broken off: libtermkey takes the bytes so far as one key
+        if (!is_utf8_continuation(c)) {  // broken off: libtermkey takes the bytes so far as one key
             length = j;
             return true;
         }
