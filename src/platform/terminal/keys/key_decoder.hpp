@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Decodes the bytes that a terminal sends for its keys into Keys, through libtermkey and the
-// terminal's terminfo entry, with the fixes that some terminals need:
+// terminal's terminfo entry, with the fixes that some terminals need (their tables are in
+// terminal_keys.hpp):
 //
 //   ESC [1~, ESC [4~ (Find, Select on xterm and rxvt)  Home, End
 //   ESC Oa .. ESC Od (rxvt)                           Ctrl+Up, Ctrl+Down, Ctrl+Right, Ctrl+Left
@@ -30,18 +31,12 @@
 
 #include "console/key.hpp"
 #include "platform/terminal/keys/sequence_guard.hpp"
+#include "platform/terminal/keys/terminal_keys.hpp"
 #include "platform/text/typed_character.hpp"
 
 struct TermKey;
 
 namespace veldrano::platform {
-
-// How a terminal numbers its modified function keys.
-enum class FunctionKeyNumbering : uint8_t {
-    xterm,  // F13-F24 Shift+F1-F12, F25-F36 Ctrl, F37-F48 Ctrl+Shift, F49-F60 Alt, F61- Alt+Shift
-    vt220,  // rxvt and the Linux console: F13-F22 Shift+F3-F12, F23-F34 Ctrl+F1-F12,
-            // F35-F44 Ctrl+Shift+F3-F12 (Shift+F1 and Shift+F2 are F11 and F12)
-};
 
 class KeyDecoder {
   public:

@@ -53,13 +53,9 @@ bool SequenceGuard::escape(std::string_view s, std::string& out, size_t& length)
     }
     if (i == s.size()) return false;  // Esc alone, or the start of a sequence
     const std::string_view prefix = s.substr(0, i);
-    if (s[i] == 'O') {  // SS3
+    if (s[i] == 'O') {  // SS3: the introducer and one byte
         if (i + 1 == s.size()) return false;
-        const char c = s[i + 1];
-        if (c >= 'a' && c <= 'd') {  // rxvt's Ctrl+arrows; Ctrl+Alt with a second ESC
-            out.append(prefix.substr(1));
-            out.append(i > 1 ? "\x1B[1;7" : "\x1B[1;5");
-            out += static_cast<char>(c - 'a' + 'A');
+        if (rewrite_ != nullptr && rewrite_(s.substr(0, i + 2), out)) {
             length = i + 2;
             return true;
         }
@@ -86,7 +82,7 @@ bool SequenceGuard::escape(std::string_view s, std::string& out, size_t& length)
             // libtermkey reads a code point of -1 from ESC [ ; u, and crashes.
             if (!plain || intermediate || c == 'M' || c == 'm' || (c == 'u' && first_empty)) {
                 out.append(unknown);
-            } else {
+            } else if (rewrite_ == nullptr || !rewrite_(s.substr(0, length), out)) {
                 out.append(s.substr(0, length));
             }
             return true;
@@ -107,13 +103,12 @@ bool SequenceGuard::escape(std::string_view s, std::string& out, size_t& length)
             continue;
         }
         if (c >= 0x20 && c <= 0x2F) {  // an intermediate byte
+            // rxvt ends its keys with Shift at the '$' (ESC [ n $): offered for rewriting
+            // there, so that the byte after it stays a key of its own.
             const std::string_view number = s.substr(i + 1, j - i - 1);
             if (c == '$' && plain && !intermediate && !number.empty() &&
-                number.find(';') == std::string_view::npos) {
-                out.append(prefix);
-                out.append("[");
-                out.append(number);
-                out.append(";2~");
+                number.find(';') == std::string_view::npos && rewrite_ != nullptr &&
+                rewrite_(s.substr(0, j + 1), out)) {
                 length = j + 1;
                 return true;
             }
