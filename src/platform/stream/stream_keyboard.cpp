@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/text/typed_character.hpp"
 
@@ -82,7 +83,8 @@ void StreamKeyDecoder::clear() {
     line_open_ = false;
 }
 
-StreamKeyboard::StreamKeyboard(int fd) : fd_(fd) {}
+StreamKeyboard::StreamKeyboard(int fd, KeyboardHooks hooks)
+    : PolledKeyboard(std::move(hooks)), fd_(fd) {}
 
 void StreamKeyboard::read_once() {
     char buffer[4096];

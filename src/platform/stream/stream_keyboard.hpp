@@ -52,7 +52,7 @@ class StreamKeyDecoder {
 
 class StreamKeyboard : public PolledKeyboard {
   public:
-    explicit StreamKeyboard(int fd);
+    explicit StreamKeyboard(int fd, KeyboardHooks hooks = {});
 
     // Always false: every byte is a batch of its own (see above).
     bool key_waiting() override { return false; }
