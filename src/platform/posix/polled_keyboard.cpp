@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The wait in poll() on the input and the signals' wake-up pipe, the short pause, and the break
+// flag, shared by the terminal's and the stream's keyboards.
 #include "platform/posix/polled_keyboard.hpp"
 
 #include <poll.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The stream's keys: each byte decoded in turn (line ends, control bytes, UTF-8 characters
+// through text/utf8), and the keyboard that reads the stream in blocks.
 #include "platform/stream/stream_keyboard.hpp"
 
 #include <unistd.h>

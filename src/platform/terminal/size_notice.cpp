@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The notice shown while the terminal is too small, broken into lines of at most its width
+// (counted in characters, not bytes).
 #include "platform/terminal/size_notice.hpp"
 
 #include <algorithm>

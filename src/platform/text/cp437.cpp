@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The tables of code page 437: its Unicode glyphs, their ASCII look-alikes, and the sorted table
+// for the way back from a code point.
 #include "platform/text/cp437.hpp"
 
 #include <algorithm>

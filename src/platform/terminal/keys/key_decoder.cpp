@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The libtermkey glue: the vetted bytes go into libtermkey, its keys come out translated into
+// ours (the terminals' own meanings from terminal_keys), a sequence that fills its buffer is
+// taken apart, and a held one is let go when the caller forces it.
 #include "platform/terminal/keys/key_decoder.hpp"
 
 #include <termkey.h>

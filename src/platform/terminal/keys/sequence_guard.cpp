@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The guard's scanner: a run of ESC bytes, an SS3 or CSI sequence, a UTF-8 character as
+// libtermkey reads it, or a C1 byte, each passed on whole or held back until it is complete.
 #include "platform/terminal/keys/sequence_guard.hpp"
 
 #include <cstdint>

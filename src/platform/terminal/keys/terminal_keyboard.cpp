@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The terminal's keyboard: reads in blocks, decodes lazily, holds keys while the screen cannot
+// be shown, and lets a held sequence go once the terminal's escape wait has passed.
 #include "platform/terminal/keys/terminal_keyboard.hpp"
 
 #include <termios.h>
