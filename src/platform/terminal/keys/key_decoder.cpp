@@ -6,6 +6,7 @@
 
 #include <termkey.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
@@ -15,6 +16,7 @@
 #include "platform/terminal/keys/sequence_guard.hpp"
 #include "platform/terminal/keys/terminal_keys.hpp"
 #include "platform/text/cp437.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace veldrano::platform {
 
@@ -180,21 +182,60 @@ KeyDecoder::~KeyDecoder() {
 
 void KeyDecoder::push(std::string_view bytes) {
     guard_.push(bytes);
-    feed(false);
+    from_guard(false);
 }
 
-void KeyDecoder::feed(bool release) {
+void KeyDecoder::from_guard(bool release) {
     if (ready_start_ > 0 && ready_start_ * 2 >= ready_.size()) {
         ready_.erase(0, ready_start_);
         ready_start_ = 0;
     }
     guard_.take(ready_, release);
-    while (ready_start_ < ready_.size()) {
-        const size_t n = termkey_push_bytes(termkey_, ready_.data() + ready_start_,
-                                            ready_.size() - ready_start_);
-        if (n == 0 || n == static_cast<size_t>(-1)) break;  // its buffer is full
-        ready_start_ += n;
+}
+
+bool KeyDecoder::starts_plain_key(uint8_t b) const {
+    return (b >= 0x20 && b < 0x7F) || (utf8_ && utf8_length(b) > 1);
+}
+
+std::optional<Key> KeyDecoder::plain_key() {
+    const auto b = static_cast<uint8_t>(ready_[ready_start_]);
+    if (b >= 0x20 && b < 0x7F) {
+        ++ready_start_;
+        return Key::character(b);
     }
+    if (!utf8_) return std::nullopt;
+    const std::optional<Utf8Character> c =
+        decode_utf8_character(std::string_view(ready_).substr(ready_start_));
+    // libtermkey reads U+0080-U+009F as Ctrl+Alt keys, U+FFFE and U+FFFF as U+FFFD, and broken
+    // characters its own way.
+    if (!c || c->code_point < 0xA0 || (c->code_point & 0xFFFE) == 0xFFFE) return std::nullopt;
+    ready_start_ += c->length;
+    return typed_character(c->code_point);
+}
+
+bool KeyDecoder::termkey_empty() const {
+    return termkey_get_buffer_remaining(termkey_) == termkey_get_buffer_size(termkey_);
+}
+
+void KeyDecoder::to_termkey() {
+    if (ready_start_ == ready_.size()) return;
+    // One part at a time, so that a plain key after it is read without libtermkey once it has
+    // taken the part: an escape sequence with all the printable bytes after it (the terminfo
+    // entry's keys may go on over any of them: the Linux console's F1 is ESC [ [ A), or the bytes
+    // up to the next that may begin a plain key or an escape sequence. No further than libtermkey
+    // has room for, so that each byte is looked at a bounded number of times.
+    constexpr char esc = 0x1B;
+    const size_t room = std::max<size_t>(termkey_get_buffer_remaining(termkey_), 1);
+    const size_t last = std::min(ready_.size(), ready_start_ + room);
+    const bool sequence = ready_[ready_start_] == esc;
+    size_t end = ready_start_ + 1;
+    for (; end < last; ++end) {
+        const auto b = static_cast<uint8_t>(ready_[end]);
+        const bool printable = b >= 0x20 && b < 0x7F;
+        if (sequence ? !(printable || b == esc) : (b == esc || starts_plain_key(b))) break;
+    }
+    const size_t n = termkey_push_bytes(termkey_, ready_.data() + ready_start_, end - ready_start_);
+    if (n != static_cast<size_t>(-1)) ready_start_ += n;
     if (ready_start_ == ready_.size()) {
         ready_.clear();
         ready_start_ = 0;
@@ -211,26 +252,41 @@ std::optional<Key> KeyDecoder::next_forced() {
 
 std::optional<Key> KeyDecoder::take(bool force) {
     for (;;) {
-        feed(false);
+        from_guard(false);
+        // libtermkey gets more bytes only once it has taken all it had, or when it asks for them.
+        if (termkey_empty() && ready_start_ < ready_.size()) {
+            if (starts_plain_key(static_cast<uint8_t>(ready_[ready_start_]))) {
+                if (std::optional<Key> key = plain_key()) {
+                    partial_ = false;
+                    return key;
+                }
+            }
+            to_termkey();
+        }
         TermKeyKey key{};
         TermKeyResult result = termkey_getkey(termkey_, &key);
+        const bool more_ready = ready_start_ < ready_.size();
+        if (result == TERMKEY_RES_AGAIN && more_ready &&
+            termkey_get_buffer_remaining(termkey_) > 0) {
+            to_termkey();  // the rest of the sequence is ready
+            continue;
+        }
         if (result == TERMKEY_RES_AGAIN || (result == TERMKEY_RES_NONE && guard_.holding())) {
             // A sequence that fills the whole buffer can never complete: take it apart.
-            const bool stuck = result == TERMKEY_RES_AGAIN && ready_start_ < ready_.size() &&
-                               termkey_get_buffer_remaining(termkey_) == 0;
+            const bool stuck = result == TERMKEY_RES_AGAIN && more_ready;
             if (!force && !stuck) {
                 partial_ = true;
                 return std::nullopt;
             }
             if (result == TERMKEY_RES_NONE) {
-                feed(true);  // the held sequence, as it stands
+                from_guard(true);  // the held sequence, as it stands
                 continue;
             }
             result = termkey_getkey_force(termkey_, &key);
         }
         if (result != TERMKEY_RES_KEY) {
             partial_ = false;
-            if (ready_start_ < ready_.size()) continue;  // feed() makes room now
+            if (ready_start_ < ready_.size()) continue;  // libtermkey has room for more now
             return std::nullopt;
         }
         partial_ = false;
@@ -239,8 +295,7 @@ std::optional<Key> KeyDecoder::take(bool force) {
 }
 
 bool KeyDecoder::empty() const {
-    return !guard_.holding() && ready_start_ == ready_.size() &&
-           termkey_get_buffer_remaining(termkey_) == termkey_get_buffer_size(termkey_);
+    return !guard_.holding() && ready_start_ == ready_.size() && termkey_empty();
 }
 
 int KeyDecoder::escape_wait_ms() const {

@@ -20,6 +20,10 @@
 //   unknown sequences, sequences libtermkey cannot    Key::other()
 //   read safely (see SequenceGuard), mouse reports
 //
+// A printable ASCII or UTF-8 character that libtermkey would read alone, as that character, is
+// read without it (a paste of text costs no libtermkey call per key); everything else goes
+// through libtermkey, a sequence at a time.
+//
 // The decoder holds every byte it is given until it has been taken as keys: a long paste comes
 // out whole and in order. It reads nothing itself: the caller pushes bytes (a terminal's, or a
 // test's) and takes keys.
@@ -70,13 +74,22 @@ class KeyDecoder {
 
   private:
     std::optional<Key> take(bool force);
-    void feed(bool release);
+    // The guard's vetted bytes into ready_; release: a held sequence too, as it stands.
+    void from_guard(bool release);
+    // The next bytes of ready_ into libtermkey: up to the next byte that may begin a plain key.
+    void to_termkey();
+    bool termkey_empty() const;
+    // Whether b may begin a printable ASCII or UTF-8 character.
+    bool starts_plain_key(uint8_t b) const;
+    // The character at the start of ready_, read without libtermkey (which reads these the same
+    // way, a character alone as one key); none when it is not one libtermkey would read so.
+    std::optional<Key> plain_key();
 
     FunctionKeyNumbering numbering_;
     bool utf8_;
     TermKey* termkey_ = nullptr;
     SequenceGuard guard_;  // the bytes pushed, vetted before libtermkey reads them
-    std::string ready_;    // vetted bytes not yet handed to libtermkey (its buffer is small)
+    std::string ready_;    // vetted bytes not yet decoded nor handed to libtermkey
     size_t ready_start_ = 0;
     bool partial_ = false;
 };

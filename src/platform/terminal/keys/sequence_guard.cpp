@@ -139,6 +139,13 @@ void SequenceGuard::take(std::string& out, bool release) {
         } else if (b >= 0x80 && b <= 0x9F) {
             out.append(unknown);  // C1 control: libtermkey would begin a sequence with it
             length = 1;
+        } else if (b < 0x80) {
+            // A run of ASCII bytes passes as it is, up to the next ESC or byte above ASCII.
+            length = 1;
+            while (length < rest.size() && static_cast<uint8_t>(rest[length]) < 0x80 &&
+                   rest[length] != esc)
+                ++length;
+            out.append(rest.substr(0, length));
         } else {
             out += static_cast<char>(b);
             length = 1;
