@@ -70,16 +70,21 @@ bool write_within(int fd, const char* bytes, size_t length, int timeout_ms) {
     return true;
 }
 
+// Raises the signal with its default action, unblocked. Async-signal-safe.
+void raise_with_default_action(int signal_number) {
+    signal(signal_number, SIG_DFL);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal_number);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(signal_number);
+}
+
 void on_stop(int) {
     int saved_errno = errno;
     restore_terminal_now();
     // Stop with the default action; the process goes on from here after SIGCONT.
-    signal(SIGTSTP, SIG_DFL);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    raise(SIGTSTP);
+    raise_with_default_action(SIGTSTP);
     // Going on: after SIGCONT, or at once where the stop was discarded (a process group without a
     // job-control shell above it). Either way the program thread takes the terminal again.
     signal_flags().continued.store(true);
@@ -183,12 +188,7 @@ void end_by_signal(int signal_number) {
 }
 
 void die_of_signal(int signal_number) {
-    signal(signal_number, SIG_DFL);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, signal_number);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    raise(signal_number);
+    raise_with_default_action(signal_number);
     // A signal whose default action does not end the process (none of those used here).
     _exit(128 + signal_number);
 }

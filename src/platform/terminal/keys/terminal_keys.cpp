@@ -20,36 +20,27 @@ struct NumberedKey {
     KeyName name;
     uint8_t modifiers;  // rxvt and the Linux console send Shift+F3-F10 as numbers of their own
 };
+// clang-format off
 constexpr std::array<NumberedKey, 28> numbered_keys = {{
     {1, KeyName::home, 0},  // Find on xterm and rxvt: the key above Ins/Del
     {2, KeyName::insert, 0},
     {3, KeyName::del, 0},
-    {4, KeyName::end, 0},  // Select
+    {4, KeyName::end, 0},   // Select
     {5, KeyName::page_up, 0},
     {6, KeyName::page_down, 0},
     {7, KeyName::home, 0},  // rxvt
     {8, KeyName::end, 0},   // rxvt
-    {11, KeyName::f1, 0},
-    {12, KeyName::f2, 0},
-    {13, KeyName::f3, 0},
-    {14, KeyName::f4, 0},
-    {15, KeyName::f5, 0},
-    {17, KeyName::f6, 0},
-    {18, KeyName::f7, 0},
-    {19, KeyName::f8, 0},
-    {20, KeyName::f9, 0},
-    {21, KeyName::f10, 0},
-    {23, KeyName::f11, 0},
-    {24, KeyName::f12, 0},
-    {25, KeyName::f3, modifier::shift},
-    {26, KeyName::f4, modifier::shift},
-    {28, KeyName::f5, modifier::shift},
-    {29, KeyName::f6, modifier::shift},
-    {31, KeyName::f7, modifier::shift},
-    {32, KeyName::f8, modifier::shift},
-    {33, KeyName::f9, modifier::shift},
-    {34, KeyName::f10, modifier::shift},
+    // F1-F12
+    {11, KeyName::f1, 0}, {12, KeyName::f2, 0},  {13, KeyName::f3, 0},  {14, KeyName::f4, 0},
+    {15, KeyName::f5, 0}, {17, KeyName::f6, 0},  {18, KeyName::f7, 0},  {19, KeyName::f8, 0},
+    {20, KeyName::f9, 0}, {21, KeyName::f10, 0}, {23, KeyName::f11, 0}, {24, KeyName::f12, 0},
+    // Shift+F3-F10
+    {25, KeyName::f3, modifier::shift}, {26, KeyName::f4, modifier::shift},
+    {28, KeyName::f5, modifier::shift}, {29, KeyName::f6, modifier::shift},
+    {31, KeyName::f7, modifier::shift}, {32, KeyName::f8, modifier::shift},
+    {33, KeyName::f9, modifier::shift}, {34, KeyName::f10, modifier::shift},
 }};
+// clang-format on
 
 // The sequences whose meaning is a row here rather than libtermkey's: ESC, the introducer, a
 // number of numbered_keys or none, and the final byte.
@@ -109,20 +100,6 @@ char xterm_parameter(uint8_t modifiers) {
     if (modifiers & modifier::alt) bits |= 2;
     if (modifiers & modifier::ctrl) bits |= 4;
     return static_cast<char>('1' + bits);
-}
-
-// The final byte of xterm's form of an arrow key (ESC [ 1 ; m A).
-char arrow_final(KeyName name) {
-    switch (name) {
-        case KeyName::up:
-            return 'A';
-        case KeyName::down:
-            return 'B';
-        case KeyName::right:
-            return 'C';
-        default:
-            return 'D';
-    }
 }
 
 }  // namespace
@@ -197,11 +174,11 @@ bool rewrite_for_libtermkey(std::string_view sequence, std::string& out) {
         out += xterm_parameter(row->modifiers);
         out += '~';
     } else {
-        // ESC [ 1 ; m A, with a second ESC (an Alt) among the modifiers.
+        // ESC [ 1 ; m A .. D for ESC O a .. d, with a second ESC (an Alt) among the modifiers.
         out.append(prefix.substr(1));
         out.append("\x1B[1;");
         out += xterm_parameter(i > 1 ? row->modifiers | modifier::alt : row->modifiers);
-        out += arrow_final(row->name);
+        out += static_cast<char>(row->final_byte - 'a' + 'A');
     }
     return true;
 }
