@@ -217,8 +217,8 @@ bool KeyDecoder::termkey_empty() const {
     return termkey_get_buffer_remaining(termkey_) == termkey_get_buffer_size(termkey_);
 }
 
-void KeyDecoder::to_termkey() {
-    if (ready_start_ == ready_.size()) return;
+size_t KeyDecoder::to_termkey() {
+    if (ready_start_ == ready_.size()) return 0;
     // One part at a time, so that a plain key after it is read without libtermkey once it has
     // taken the part: an escape sequence with all the printable bytes after it (the terminfo
     // entry's keys may go on over any of them: the Linux console's F1 is ESC [ [ A), or the bytes
@@ -234,12 +234,14 @@ void KeyDecoder::to_termkey() {
         const bool printable = b >= 0x20 && b < 0x7F;
         if (sequence ? !(printable || b == esc) : (b == esc || starts_plain_key(b))) break;
     }
-    const size_t n = termkey_push_bytes(termkey_, ready_.data() + ready_start_, end - ready_start_);
-    if (n != static_cast<size_t>(-1)) ready_start_ += n;
+    size_t n = termkey_push_bytes(termkey_, ready_.data() + ready_start_, end - ready_start_);
+    if (n == static_cast<size_t>(-1)) n = 0;
+    ready_start_ += n;
     if (ready_start_ == ready_.size()) {
         ready_.clear();
         ready_start_ = 0;
     }
+    return n;
 }
 
 std::optional<Key> KeyDecoder::next() {
@@ -254,23 +256,22 @@ std::optional<Key> KeyDecoder::take(bool force) {
     for (;;) {
         from_guard(false);
         // libtermkey gets more bytes only once it has taken all it had, or when it asks for them.
-        if (termkey_empty() && ready_start_ < ready_.size()) {
+        // (Its buffer may be empty and still not report all its room: NONE tells.)
+        TermKeyKey key{};
+        TermKeyResult result = termkey_empty() ? TERMKEY_RES_NONE : termkey_getkey(termkey_, &key);
+        if (result == TERMKEY_RES_NONE && ready_start_ < ready_.size()) {
             if (starts_plain_key(static_cast<uint8_t>(ready_[ready_start_]))) {
-                if (std::optional<Key> key = plain_key()) {
+                if (std::optional<Key> plain = plain_key()) {
                     partial_ = false;
-                    return key;
+                    return plain;
                 }
             }
             to_termkey();
+            result = termkey_getkey(termkey_, &key);
         }
-        TermKeyKey key{};
-        TermKeyResult result = termkey_getkey(termkey_, &key);
         const bool more_ready = ready_start_ < ready_.size();
-        if (result == TERMKEY_RES_AGAIN && more_ready &&
-            termkey_get_buffer_remaining(termkey_) > 0) {
-            to_termkey();  // the rest of the sequence is ready
-            continue;
-        }
+        if (result == TERMKEY_RES_AGAIN && more_ready && to_termkey() > 0)
+            continue;  // the rest of the sequence was ready
         if (result == TERMKEY_RES_AGAIN || (result == TERMKEY_RES_NONE && guard_.holding())) {
             // A sequence that fills the whole buffer can never complete: take it apart.
             const bool stuck = result == TERMKEY_RES_AGAIN && more_ready;

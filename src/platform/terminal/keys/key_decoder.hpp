@@ -76,8 +76,8 @@ class KeyDecoder {
     std::optional<Key> take(bool force);
     // The guard's vetted bytes into ready_; release: a held sequence too, as it stands.
     void from_guard(bool release);
-    // The next bytes of ready_ into libtermkey: up to the next byte that may begin a plain key.
-    void to_termkey();
+    // The next bytes of ready_ into libtermkey (see to_termkey in the .cpp); how many it took.
+    size_t to_termkey();
     bool termkey_empty() const;
     // Whether b may begin a printable ASCII or UTF-8 character.
     bool starts_plain_key(uint8_t b) const;
