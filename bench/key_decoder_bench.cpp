@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Decoding a long paste: our decoder (libtermkey behind the sequence guard) beside libtermkey
-// alone, the peer it wraps, and the stream decoder of piped input. The paste mixes text, UTF-8
-// characters and escape sequences as an editing session produces them. And a long run of ESC
-// bytes, whose cost must stay linear in its length.
+// alone, the peer it wraps, and the stream decoder of piped input. Two pastes: one of text
+// (words, accented letters, box characters, a CR at each line's end), as a user pastes it, and
+// one that mixes text, UTF-8 characters and escape sequences as an editing session produces
+// them. And a long run of ESC bytes, whose cost must stay linear in its length.
+//
+//   build/release/bench/key_decoder_bench --benchmark_filter='KeyDecoder/|Libtermkey'
+//   valgrind --tool=callgrind build/release/bench/key_decoder_bench
+//       --benchmark_filter='KeyDecoder/text' --benchmark_min_time=0.05   (instructions)
 
 #include <benchmark/benchmark.h>
 #include <termkey.h>
@@ -29,8 +34,24 @@ std::string paste(size_t size) {
     return bytes;
 }
 
+std::string text(size_t size) {
+    static const std::string_view pieces[] = {
+        "the ", "sum ", "of ", "12.5 ", "and ", "x2 ", "\xC3\xA9t\xC3\xA9 ", "\xE2\x95\x90", "\x0D",
+    };
+    std::mt19937 random(7);
+    std::string bytes;
+    while (bytes.size() < size)
+        bytes += pieces[random() % std::size(pieces)];
+    return bytes;
+}
+
 const std::string& the_paste() {
     static const std::string bytes = paste(64 * 1024);
+    return bytes;
+}
+
+const std::string& the_text() {
+    static const std::string bytes = text(64 * 1024);
     return bytes;
 }
 
@@ -47,14 +68,15 @@ size_t decode_in_reads(veldrano::platform::KeyDecoder& decoder, const std::strin
     return keys;
 }
 
-void BM_KeyDecoder(benchmark::State& state) {
-    const std::string& bytes = the_paste();
+void BM_KeyDecoder(benchmark::State& state, const std::string& (*paste_of)()) {
+    const std::string& bytes = paste_of();
     veldrano::platform::KeyDecoder decoder("xterm-256color");
     for (auto _ : state)
         benchmark::DoNotOptimize(decode_in_reads(decoder, bytes));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_KeyDecoder);
+BENCHMARK_CAPTURE(BM_KeyDecoder, text, the_text);
+BENCHMARK_CAPTURE(BM_KeyDecoder, mixed, the_paste);
 
 // A run of ESC bytes as a terminal's reads deliver it, 4096 bytes at a time: the cost per byte
 // must not grow with the run's length (Complexity reports the fit; it must be O(N)).
@@ -68,8 +90,8 @@ void BM_KeyDecoderEscRun(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyDecoderEscRun)->RangeMultiplier(4)->Range(64 << 10, 16 << 20)->Complexity();
 
-void BM_LibtermkeyAlone(benchmark::State& state) {
-    const std::string& bytes = the_paste();
+void BM_LibtermkeyAlone(benchmark::State& state, const std::string& (*paste_of)()) {
+    const std::string& bytes = paste_of();
     TermKey* termkey = termkey_new_abstract("xterm-256color", TERMKEY_FLAG_UTF8);
     for (auto _ : state) {
         size_t keys = 0;
@@ -88,10 +110,11 @@ void BM_LibtermkeyAlone(benchmark::State& state) {
     termkey_destroy(termkey);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_LibtermkeyAlone);
+BENCHMARK_CAPTURE(BM_LibtermkeyAlone, text, the_text);
+BENCHMARK_CAPTURE(BM_LibtermkeyAlone, mixed, the_paste);
 
-void BM_StreamKeyDecoder(benchmark::State& state) {
-    const std::string& bytes = the_paste();
+void BM_StreamKeyDecoder(benchmark::State& state, const std::string& (*paste_of)()) {
+    const std::string& bytes = paste_of();
     veldrano::platform::StreamKeyDecoder decoder;
     for (auto _ : state) {
         size_t keys = 0;
@@ -107,6 +130,7 @@ void BM_StreamKeyDecoder(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_StreamKeyDecoder);
+BENCHMARK_CAPTURE(BM_StreamKeyDecoder, text, the_text);
+BENCHMARK_CAPTURE(BM_StreamKeyDecoder, mixed, the_paste);
 
 }  // namespace

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The once-rounded steps: fixed-point series (Horner's rule on 128-bit fractions), the table-
+// reduced base-2 logarithm and the power of two, each rounded once through round_pack.
 #include "arithmetic/extended_steps.hpp"
 
 #include <array>

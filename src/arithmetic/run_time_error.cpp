@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The texts of the run-time errors, as the stop report shows them.
 #include "arithmetic/run_time_error.hpp"
 
 namespace veldrano {

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The console's writing operations: texts by the screen's rules, line ends, colours, the cursor,
+// the transcript of entries, and the checks that stop a run with a report at their location.
 #include "console/console.hpp"
 
 #include <array>

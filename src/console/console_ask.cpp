@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Console::ask: the prompt, one line edited, then the entry scanned into a text or a number;
+// a rejected entry gets its message and "Redo from start", and the question again.
 #include <string>
 
 #include "console/console.hpp"

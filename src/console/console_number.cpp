@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Console::show_number: a double or a single shown as its number text.
 #include "arithmetic/number_text.hpp"
 #include "console/console.hpp"
 

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The line editor's key meanings (tables of the control characters and the named keys) and its
+// editing loop: each key is an action on the line, shown cell by cell where the line stands.
 #include "console/line_editor.hpp"
 
 #include <algorithm>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The cell screen's rules: the position with its deferred wrap, the colours, the line advance,
+// the fit rule, clearing with the legend, and the teletype writing of the stop reports.
 #include "console/text_screen.hpp"
 
 #include <algorithm>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The run of the whole program: the title screen, main-menu passes until the menu is left, and
+// the closing screen.
 #include "flow/program.hpp"
 
 #include "flow/screen_lines.hpp"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// run_menu and run_screen: a menu's lines, prompt and choices, and a calculation screen's pieces,
+// entries and stored results, as their data says.
 #include "flow/screen.hpp"
 
 #include <string>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The header drawn above every calculation screen, and the prompt that returns from it.
 #include "flow/screen_template.hpp"
 
 #include "flow/screen_lines.hpp"

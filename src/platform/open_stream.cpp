@@ -33,9 +33,8 @@ Platform open_platform(int input_fd, int output_fd) {
     auto plain = std::make_unique<StreamDisplay>(output_fd);
     platform.transcript = plain.get();
     platform.display = std::move(plain);
-    auto keyboard = std::make_unique<StreamKeyboard>(input_fd);
-    keyboard->set_wake_handler(SignalResponder(nullptr, {}));
-    platform.keyboard = std::move(keyboard);
+    platform.keyboard = std::make_unique<StreamKeyboard>(
+        input_fd, KeyboardHooks{.on_wake = SignalResponder(nullptr, {})});
     return platform;
 }
 

@@ -73,27 +73,36 @@ void say_why_plain(const std::string& why) {
     [[maybe_unused]] ssize_t n = write(2, line.data(), line.size());
 }
 
-}  // namespace
+// What the two standard descriptors are connected to.
+struct Sides {
+    int input_fd;
+    int output_fd;
+    bool input_is_terminal;
+    bool output_is_terminal;
+    std::string term;  // the TERM variable
+    bool utf8;         // the terminal's glyphs and keys are UTF-8
+};
 
-Platform open_platform(int input_fd, int output_fd) {
-    install_signal_handlers();
-    Platform platform;
-    bool input_is_terminal = isatty(input_fd) == 1;
-    bool output_is_terminal = isatty(output_fd) == 1;
+Sides look_at_sides(int input_fd, int output_fd) {
+    Sides sides{input_fd, output_fd, isatty(input_fd) == 1, isatty(output_fd) == 1, "", false};
     const char* term_variable = std::getenv("TERM");
-    std::string term = term_variable != nullptr ? term_variable : "";
-
+    sides.term = term_variable != nullptr ? term_variable : "";
     // Only a terminal's glyphs and keys depend on the locale: the plain stream does not read it.
-    bool utf8 = (input_is_terminal || output_is_terminal) && locale_is_utf8();
+    sides.utf8 = (sides.input_is_terminal || sides.output_is_terminal) && locale_is_utf8();
+    return sides;
+}
+
+// The full-screen display where the output is a terminal that can be drawn on, else the plain
+// stream; the full-screen display, if that is what it is.
+TerminalDisplay* open_display(Platform& platform, const Sides& sides) {
     TerminalDisplay* terminal_display = nullptr;
-    std::string reset_bytes;
-    if (output_is_terminal) {
+    if (sides.output_is_terminal) {
         std::string why;
-        if (auto entry = load_terminfo(term, output_fd, why, Surroundings::from_environment())) {
+        if (auto entry =
+                load_terminfo(sides.term, sides.output_fd, why, Surroundings::from_environment())) {
             auto display = std::make_unique<TerminalDisplay>(
-                std::move(*entry), std::make_unique<FdTerminalOutput>(output_fd), utf8);
+                std::move(*entry), std::make_unique<FdTerminalOutput>(sides.output_fd), sides.utf8);
             terminal_display = display.get();
-            reset_bytes = display->reset_sequence();
             platform.display = std::move(display);
         } else {
             say_why_plain(why);
@@ -102,61 +111,80 @@ Platform open_platform(int input_fd, int output_fd) {
     // The plain stream on a terminal with the keys typed there: the edited line is echoed, as
     // nothing else shows what is typed.
     if (!platform.display) {
-        auto plain =
-            std::make_unique<StreamDisplay>(output_fd, input_is_terminal && output_is_terminal);
+        auto plain = std::make_unique<StreamDisplay>(
+            sides.output_fd, sides.input_is_terminal && sides.output_is_terminal);
         platform.transcript = plain.get();
         platform.display = std::move(plain);
     }
+    return terminal_display;
+}
 
-    int reset_fd = terminal_display != nullptr ? output_fd : -1;
-    if (input_is_terminal) {
-        platform.session = std::make_unique<TerminalSession>(input_fd, TerminalSession::Mode::raw,
-                                                             reset_fd, reset_bytes);
+// Raw mode where the keys are typed on a terminal; no echo where only the output is the
+// full-screen display. Either way the display's reset bytes give the terminal back.
+void open_session(Platform& platform, const Sides& sides, TerminalDisplay* terminal_display) {
+    const std::string reset_bytes =
+        terminal_display != nullptr ? terminal_display->reset_sequence() : "";
+    const int reset_fd = terminal_display != nullptr ? sides.output_fd : -1;
+    if (sides.input_is_terminal) {
+        platform.session = std::make_unique<TerminalSession>(
+            sides.input_fd, TerminalSession::Mode::raw, reset_fd, reset_bytes);
     } else if (terminal_display != nullptr) {
         platform.session = std::make_unique<TerminalSession>(
-            output_fd, TerminalSession::Mode::no_echo, reset_fd, reset_bytes);
+            sides.output_fd, TerminalSession::Mode::no_echo, reset_fd, reset_bytes);
     }
+}
 
-    // A terminal that starts too small for the whole screen (24 rows show a window onto it) is
-    // asked to grow (and given its size back at the end) where its answer shows that it knows
-    // the request.
+// A terminal that starts too small for the whole screen (24 rows show a window onto it) is asked
+// to grow (and given its size back at the end) where its answer shows that it knows the request.
+// The keys typed meanwhile.
+std::string ask_to_grow(Platform& platform, const Sides& sides, TerminalDisplay* terminal_display) {
+    const int input_fd = sides.input_fd;
+    const int output_fd = sides.output_fd;
     std::string typed_early;
-    if (input_is_terminal && terminal_display != nullptr && !terminal_display->fits_whole()) {
+    if (sides.input_is_terminal && terminal_display != nullptr && !terminal_display->fits_whole()) {
         if (auto size = ask_text_area_size(input_fd, output_fd, size_answer_ms, typed_early)) {
             write_all(output_fd, window_size_request(std::max(size->rows, screen_rows),
                                                      std::max(size->columns, screen_columns)));
             platform.session->add_reset_bytes(window_size_request(size->rows, size->columns));
         }
     }
+    return typed_early;
+}
 
+// What the keyboard calls: the signals' responses, the hold while the terminal is too small for
+// the screen, and the display's flush before every wait (one write for all that one read of
+// input made it show).
+KeyboardHooks keyboard_hooks(const Platform& platform, TerminalDisplay* terminal_display) {
     std::function<void()> redraw;
     if (terminal_display != nullptr) redraw = [terminal_display] { terminal_display->redraw(); };
-    SignalResponder respond(platform.session.get(), redraw);
-    // Keys wait while the terminal is too small for the screen and its window of 24 rows.
-    std::function<bool()> hold;
-    if (terminal_display != nullptr)
-        hold = [terminal_display] { return !terminal_display->fits(); };
-    // The terminal's output waits until the program waits for input: one write for all that one
-    // read of input made it show.
-    auto flush = [terminal_display] {
-        if (terminal_display != nullptr) terminal_display->flush();
-    };
-    if (terminal_display != nullptr) terminal_display->hold_output();
-    if (input_is_terminal) {
-        auto keyboard = std::make_unique<TerminalKeyboard>(input_fd, term, utf8);
-        keyboard->push_typed(typed_early);
-        keyboard->set_wake_handler(respond);
-        keyboard->set_hold(hold);
-        keyboard->set_idle_handler(flush);
-        platform.keyboard = std::move(keyboard);
-    } else {
-        auto keyboard = std::make_unique<StreamKeyboard>(input_fd);
-        keyboard->set_wake_handler(respond);
-        keyboard->set_hold(hold);
-        keyboard->set_idle_handler(flush);
-        platform.keyboard = std::move(keyboard);
+    KeyboardHooks hooks{.on_wake = SignalResponder(platform.session.get(), redraw)};
+    if (terminal_display != nullptr) {
+        // Keys wait while the terminal is too small for the screen and its window of 24 rows.
+        hooks.hold = [terminal_display] { return !terminal_display->fits(); };
+        hooks.on_idle = [terminal_display] { terminal_display->flush(); };
     }
-    platform.closing_wait = input_is_terminal && output_is_terminal;
+    return hooks;
+}
+
+}  // namespace
+
+Platform open_platform(int input_fd, int output_fd) {
+    install_signal_handlers();
+    Platform platform;
+    const Sides sides = look_at_sides(input_fd, output_fd);
+    TerminalDisplay* terminal_display = open_display(platform, sides);
+    open_session(platform, sides, terminal_display);
+    const std::string typed_early = ask_to_grow(platform, sides, terminal_display);
+    // The terminal's output waits until the program waits for input.
+    if (terminal_display != nullptr) terminal_display->hold_output();
+    KeyboardHooks hooks = keyboard_hooks(platform, terminal_display);
+    if (sides.input_is_terminal) {
+        platform.keyboard = std::make_unique<TerminalKeyboard>(input_fd, sides.term, sides.utf8,
+                                                               std::move(hooks), typed_early);
+    } else {
+        platform.keyboard = std::make_unique<StreamKeyboard>(input_fd, std::move(hooks));
+    }
+    platform.closing_wait = sides.input_is_terminal && sides.output_is_terminal;
     return platform;
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 // The Platform: the devices of the real world behind the console's interfaces, the same in every
 // build, and open_platform(), which each build assembles in its own open_*.cpp. The rooms:
-//   text/      code page 437 and typed characters                   (uses nothing of the platform)
+//   text/      code page 437, typed characters, UTF-8                (uses nothing of the platform)
 //   posix/     standard streams, signals, raw mode, waiting, writes  (uses nothing of the platform)
 //   stream/    the plain stream's display and keyboard               (uses posix/, text/)
 //   terminal/  the full-screen terminal: keys/ and screen/           (uses stream/, posix/, text/)

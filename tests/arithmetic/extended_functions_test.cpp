@@ -25,7 +25,7 @@ Extended ext(double d) {
     return Extended::from_double(d);
 }
 
-using testing::bits_of;
+using test::bits_of;
 
 // The error code that f raises, or 0 when it returns.
 template <typename F>

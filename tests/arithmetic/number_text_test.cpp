@@ -24,8 +24,8 @@ std::string text_of(float value) {
     return std::string(number_text(value).view());
 }
 
-using testing::bits_of;
-using testing::double_from_bits;
+using test::bits_of;
+using test::double_from_bits;
 
 #define EXPECT_DOUBLE_TEXT(text, value) \
     EXPECT_EQ(text, text_of(static_cast<double>(value))) << #value

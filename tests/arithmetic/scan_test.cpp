@@ -18,8 +18,8 @@
 namespace veldrano {
 namespace {
 
-using testing::bits_of;
-using testing::double_from_bits;
+using test::bits_of;
+using test::double_from_bits;
 
 constexpr NumberKind kDouble = NumberKind::double_;
 constexpr NumberKind kSingle = NumberKind::single;

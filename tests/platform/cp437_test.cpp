@@ -90,23 +90,5 @@ TEST(Cp437, AsciiFallbackIsPrintableAsciiAndKeepsTheFrameReadable) {
         EXPECT_EQ(ascii_fallback(c.byte), c.ascii) << int(c.byte);
 }
 
-TEST(Cp437, Utf8OfArbitraryCodePoints) {
-    struct Case {
-        char32_t code_point;
-        const char* utf8;
-    };
-    const Case cases[] = {{0x24, "$"},
-                          {0xA2, "\xC2\xA2"},
-                          {0x20AC, "\xE2\x82\xAC"},
-                          {0x10348, "\xF0\x90\x8D\x88"},
-                          {0xD800, "\xEF\xBF\xBD"},
-                          {0x110000, "\xEF\xBF\xBD"}};
-    for (const Case& c : cases) {
-        std::string out;
-        append_utf8_code_point(out, c.code_point);
-        EXPECT_EQ(out, c.utf8);
-    }
-}
-
 }  // namespace
 }  // namespace veldrano::platform

@@ -16,7 +16,7 @@
 namespace veldrano::platform {
 namespace {
 
-using testing::EmulatedTerminal;
+using test::EmulatedTerminal;
 
 constexpr uint8_t cyan_on_black = 0x03;
 constexpr int terminal_cyan = 6;

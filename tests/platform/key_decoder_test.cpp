@@ -3,11 +3,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <termkey.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/text/utf8.hpp"
 #include "support/key_text.hpp"
 
 namespace veldrano::platform {
@@ -628,6 +630,76 @@ TEST(KeyDecoderTest, LongPasteKeepsEveryKeyInOrder) {
     while (std::optional<Key> key = decoder.next_forced())
         keys.push_back(*key);
     EXPECT_THAT(keys, ElementsAreArray(expected));
+}
+
+// The decoder reads a printable or UTF-8 character that comes alone without libtermkey: that is
+// sound only because libtermkey reads each of them alone as that very character, on every
+// terminal (every code point of the first planes, and samples of the rest). Not so: U+0080-U+009F
+// and the last two code points of each plane, which the decoder leaves to libtermkey.
+TEST(KeyDecoderTest, LibtermkeyReadsEveryLoneCharacterAsItself) {
+    for (const std::string& term : all_terms) {
+        TermKey* termkey = termkey_new_abstract(
+            term.c_str(), TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_CONVERTKP);
+        ASSERT_NE(termkey, nullptr);
+        int differ = 0;
+        for (char32_t c = 0x20; c <= 0x10FFFF; c += c < 0x20000 ? 1 : 61) {
+            if (c == 0x7F) c = 0xA0;
+            if ((c >= 0xD800 && c <= 0xDFFF) || (c & 0xFFFE) == 0xFFFE) continue;
+            std::string bytes;
+            append_utf8_code_point(bytes, c);
+            termkey_push_bytes(termkey, bytes.data(), bytes.size());
+            TermKeyKey key{};
+            const TermKeyResult result = termkey_getkey(termkey, &key);
+            const bool same =
+                result == TERMKEY_RES_KEY && key.type == TERMKEY_TYPE_UNICODE &&
+                key.code.codepoint == static_cast<long>(c) && key.modifiers == 0 &&
+                termkey_get_buffer_remaining(termkey) == termkey_get_buffer_size(termkey);
+            if (!same && ++differ <= 5) ADD_FAILURE() << term << ": U+" << std::hex << uint32_t(c);
+            while (termkey_getkey_force(termkey, &key) == TERMKEY_RES_KEY) {
+            }
+        }
+        termkey_destroy(termkey);
+    }
+}
+
+// Plain keys right after a sequence, whether the bytes come at once or one at a time: the
+// sequence is read whole first, however far the terminal's own keys go. (The Linux console's
+// ESC [ [ A comes in one piece; broken after ESC [ [ it would be two keys.)
+TEST(KeyDecoderTest, PlainKeysAfterSequencesAndAlt) {
+    struct Case {
+        std::string term;
+        std::string bytes;
+        std::vector<Key> keys;
+        bool byte_by_byte = true;
+    };
+    const Case cases[] = {
+        {"linux", "\x1B[[Aab", {named(KeyName::f1), ch('a'), ch('b')}, false},
+        {"linux", "\x1B\x1B[[B\xC3\xA9", {named(KeyName::f2, A), ch(0x82)}, false},
+        {"linux", "\x1B[Ab\x1B[3~c", {named(KeyName::up), ch('b'), named(KeyName::del), ch('c')}},
+        {"xterm-256color",
+         "\x1B[Ax\x1Bx\x1B\xC3\xA9y",
+         {named(KeyName::up), ch('x'), Key::alt_character('x'), Key::other(), ch('y')}},
+        {"rxvt-unicode",
+         "\x1B[2$~\x1BOd\xE2\x95\x90",
+         {named(KeyName::insert, S), ch('~'), named(KeyName::left, C), ch(0xCD)}},
+        {"xterm-256color",
+         "\x7F\x0D\xC2\x85z",
+         {named(KeyName::backspace), named(KeyName::enter), Key::other(), ch('z')}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_THAT(decode(c.term, c.bytes), ElementsAreArray(c.keys)) << visible(c.bytes);
+        if (!c.byte_by_byte) continue;
+        KeyDecoder decoder(c.term);
+        std::vector<Key> keys;
+        for (char b : c.bytes) {
+            decoder.push(std::string_view(&b, 1));
+            while (std::optional<Key> key = decoder.next())
+                keys.push_back(*key);
+        }
+        while (std::optional<Key> key = decoder.next_forced())
+            keys.push_back(*key);
+        EXPECT_THAT(keys, ElementsAreArray(c.keys)) << "a byte at a time: " << visible(c.bytes);
+    }
 }
 
 TEST(KeyDecoderTest, ASequenceLongerThanTheBufferIsTakenApart) {

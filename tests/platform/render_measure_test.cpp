@@ -20,8 +20,8 @@
 namespace veldrano::platform {
 namespace {
 
-using testing::EmulatedTerminal;
-using testing::EmulatorOutput;
+using test::EmulatedTerminal;
+using test::EmulatorOutput;
 
 // Forwards to the terminal display and keeps the size of every frame.
 class MeasuringDisplay : public Display {

@@ -11,12 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/keys/terminal_keys.hpp"
+
 namespace veldrano::platform {
 namespace {
 
-// What the guard passes on after each push, nothing held back at the end.
+// What the guard passes on after each push, nothing held back at the end; with the key decoder's
+// rewrite, as the decoder builds it.
 std::vector<std::string> pass(const std::vector<std::string>& pushes, bool release = false) {
-    SequenceGuard guard(true);
+    SequenceGuard guard(true, rewrite_for_libtermkey);
     std::vector<std::string> passed;
     for (const std::string& bytes : pushes) {
         guard.push(bytes);
@@ -53,6 +56,26 @@ TEST(SequenceGuardTest, ARunOfEscBytesIsCutToItsLastTwo) {
     EXPECT_EQ(pass({"\x1B\x1B\x1B\x1B[A"}), (Passed{"\x1B\x1B[A"}));
     EXPECT_EQ(pass({"\x1B", "\x1B", "\x1B", "x"}), (Passed{"", "", "", "\x1B\x1Bx"}));
     EXPECT_EQ(pass({"\x1B\x1B\x1B\x1BOd"}), (Passed{"\x1B\x1B[1;7D"}));
+}
+
+// The sequences offered to the rewrite, by a rewrite that takes none.
+std::vector<std::string> offered;
+bool record(std::string_view sequence, std::string&) {
+    offered.emplace_back(sequence);
+    return false;
+}
+
+TEST(SequenceGuardTest, OffersEachCompleteSequenceToTheRewrite) {
+    offered.clear();
+    SequenceGuard guard(true, record);
+    guard.push("\x1B[A\x1BOdx\x1B[1;5~\x1B\x1B[2$y\x1B[?1h\x1B[7");
+    std::string out;
+    guard.take(out, false);
+    EXPECT_EQ(offered, (std::vector<std::string>{"\x1B[A", "\x1BOd", "\x1B[1;5~", "\x1B\x1B[2$"}));
+    // Not rewritten, ESC O passes as it is; ESC [ 2 $ is an intermediate byte waiting for the
+    // final one, and an unknown key with it; the private sequence is never offered.
+    EXPECT_EQ(out, "\x1B[A\x1BOdx\x1B[1;5~\x1B[0z\x1B[0z");
+    EXPECT_TRUE(guard.holding());
 }
 
 // Runs that would otherwise be held whole, pushed a byte at a time and in large pieces: after

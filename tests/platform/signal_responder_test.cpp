@@ -22,8 +22,8 @@
 namespace veldrano::platform {
 namespace {
 
-using testing::EmulatedTerminal;
-using testing::EmulatorOutput;
+using test::EmulatedTerminal;
+using test::EmulatorOutput;
 
 using test::same_settings;
 

@@ -17,8 +17,8 @@
 namespace veldrano::platform {
 namespace {
 
+using test::EmulatedTerminal;
 using test::PipeCapture;
-using testing::EmulatedTerminal;
 
 TEST(StreamDisplay, TextsAsUtf8AndLineEndsAsCrLf) {
     PipeCapture capture;

@@ -213,14 +213,13 @@ TEST_F(StreamKeyboardTest, APendingBreakComesBeforeKeysAndIsCleared) {
 }
 
 TEST_F(StreamKeyboardTest, ASignalCallsTheWakeHandlerAndTheWaitGoesOn) {
-    StreamKeyboard keyboard(fds_[0]);
     int wakes = 0;
-    keyboard.set_wake_handler([&] {
-        ++wakes;
-        EXPECT_TRUE(signal_flags().resized.load());
-        signal_flags().resized = false;
-        send("k");  // what the wait then returns
-    });
+    StreamKeyboard keyboard(fds_[0], {.on_wake = [&] {
+                                ++wakes;
+                                EXPECT_TRUE(signal_flags().resized.load());
+                                signal_flags().resized = false;
+                                send("k");  // what the wait then returns
+                            }});
     raise(SIGWINCH);
     const KeyEvent event = keyboard.wait_key();
     EXPECT_EQ(wakes, 1);
@@ -231,9 +230,8 @@ TEST_F(StreamKeyboardTest, ASignalCallsTheWakeHandlerAndTheWaitGoesOn) {
 // The idle handler (where the display's output goes out) runs before each wait that reads, not
 // for the keys one read brought.
 TEST_F(StreamKeyboardTest, TheIdleHandlerRunsOncePerReadAndBeforeThePause) {
-    StreamKeyboard keyboard(fds_[0]);
     int idle = 0;
-    keyboard.set_idle_handler([&] { ++idle; });
+    StreamKeyboard keyboard(fds_[0], {.on_idle = [&] { ++idle; }});
     send("abc");
     EXPECT_EQ(keyboard.wait_key().key, ch('a'));
     EXPECT_EQ(idle, 1);

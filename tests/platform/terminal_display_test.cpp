@@ -21,8 +21,8 @@
 namespace veldrano::platform {
 namespace {
 
-using testing::EmulatedTerminal;
-using testing::EmulatorOutput;
+using test::EmulatedTerminal;
+using test::EmulatorOutput;
 
 TerminfoEntry load(const std::string& term, const Surroundings& around = {}) {
     std::string why;

@@ -132,13 +132,12 @@ TEST_F(TerminalKeyboardTest, ABreakWakesABlockedWait) {
 }
 
 TEST_F(TerminalKeyboardTest, ASignalCallsTheWakeHandlerAndTheWaitGoesOn) {
-    TerminalKeyboard keyboard(slave_, "xterm-256color", true);
     int wakes = 0;
-    keyboard.set_wake_handler([&] {
-        ++wakes;
-        signal_flags().resized = false;
-        type("k");
-    });
+    TerminalKeyboard keyboard(slave_, "xterm-256color", true, {.on_wake = [&] {
+                                  ++wakes;
+                                  signal_flags().resized = false;
+                                  type("k");
+                              }});
     raise(SIGWINCH);
     EXPECT_EQ(next_key(keyboard), ch('k'));
     EXPECT_EQ(wakes, 1);
@@ -147,10 +146,10 @@ TEST_F(TerminalKeyboardTest, ASignalCallsTheWakeHandlerAndTheWaitGoesOn) {
 // While the screen cannot be shown the typed keys wait (Ctrl+C excepted); after the resize
 // that ends the hold they come in the order typed.
 TEST_F(TerminalKeyboardTest, KeysWaitWhileHeldAndComeAfterTheResize) {
-    TerminalKeyboard keyboard(slave_, "xterm-256color", true);
     std::atomic<bool> small{true};
-    keyboard.set_hold([&] { return small.load(); });
-    keyboard.set_wake_handler([] { signal_flags().resized = false; });
+    TerminalKeyboard keyboard(
+        slave_, "xterm-256color", true,
+        {.on_wake = [] { signal_flags().resized = false; }, .hold = [&] { return small.load(); }});
     type("ab\r");
     await_bytes();
     EXPECT_FALSE(keyboard.key_waiting());

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace veldrano::testing {
+namespace veldrano::test {
 
 inline uint64_t bits_of(double value) {
     return std::bit_cast<uint64_t>(value);
@@ -15,4 +15,4 @@ inline double double_from_bits(uint64_t bits) {
     return std::bit_cast<double>(bits);
 }
 
-}  // namespace veldrano::testing
+}  // namespace veldrano::test

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "platform/text/cp437.hpp"
+#include "platform/text/utf8.hpp"
 
-namespace veldrano::testing {
+namespace veldrano::test {
 
 struct EmulatedTerminal::Callbacks {
     VTermScreenCallbacks table{};
@@ -139,4 +140,4 @@ int EmulatedTerminal::cursor_column() const {
     return pos.col + 1;
 }
 
-}  // namespace veldrano::testing
+}  // namespace veldrano::test

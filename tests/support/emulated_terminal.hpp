@@ -14,7 +14,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace veldrano::testing {
+namespace veldrano::test {
 
 class EmulatedTerminal {
   public:
@@ -92,4 +92,4 @@ class EmulatorOutput : public platform::TerminalOutput {
     int writes_ = 0;
 };
 
-}  // namespace veldrano::testing
+}  // namespace veldrano::test

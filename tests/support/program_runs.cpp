@@ -6,9 +6,11 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -59,12 +61,16 @@ int status_of(int wait_status) {
     _exit(127);
 }
 
-// Waits for the child until the deadline, polling its status; kills it when time is up.
-std::optional<int> reap(pid_t pid, Clock::time_point deadline) {
+// Waits for the child until the deadline, polling its status; kills it when time is up. Its exit
+// status as status_of() gives it; wait_status, the raw one.
+std::optional<int> reap(pid_t pid, Clock::time_point deadline, int* raw_status = nullptr) {
     for (Duration step{1};; step = std::min(step * 2, Duration{20})) {
         int wait_status = 0;
         const pid_t done = waitpid(pid, &wait_status, WNOHANG);
-        if (done == pid) return status_of(wait_status);
+        if (done == pid) {
+            if (raw_status != nullptr) *raw_status = wait_status;
+            return status_of(wait_status);
+        }
         if (done < 0 && errno != EINTR) return std::nullopt;
         if (Clock::now() >= deadline) {
             kill(pid, SIGKILL);
@@ -75,33 +81,135 @@ std::optional<int> reap(pid_t pid, Clock::time_point deadline) {
     }
 }
 
+const std::vector<std::string> pty_environment = {"TERM=xterm-256color", "LC_ALL=C.UTF-8",
+                                                  "COLUMNS", "LINES"};
+
+// In the job-control parent: makes the terminal the controlling one of a new session, starts
+// the program in a process group of its own in the foreground, reports its pid and then its
+// wait status through the report pipe; never returns.
+[[noreturn]] void run_job_control_parent(const RunOptions& options, int master, int terminal,
+                                         const int keys[2], const int report[2]) {
+    close(report[0]);
+    close(master);
+    setsid();
+    ioctl(terminal, TIOCSCTTY, 0);
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    const pid_t program = fork();
+    if (program == 0) {
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(terminal, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        dup2(keys[0] >= 0 ? keys[0] : terminal, 0);
+        dup2(terminal, 1);
+        dup2(terminal, 2);
+        if (keys[0] >= 0) {
+            close(keys[0]);
+            close(keys[1]);
+        }
+        close(report[1]);
+        close(terminal);
+        exec_program(options, pty_environment);
+    }
+    setpgid(program, program);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(terminal, program);
+    if (keys[0] >= 0) {
+        close(keys[0]);
+        close(keys[1]);
+    }
+    [[maybe_unused]] ssize_t n = write(report[1], &program, sizeof program);
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    n = write(report[1], &status, sizeof status);
+    _exit(0);
+}
+
 }  // namespace
 
-PtySession::PtySession(const RunOptions& options, int rows, int columns)
-    : terminal_(rows, columns) {
+PtySession::PtySession(const RunOptions& options, const PtyOptions& pty)
+    : terminal_(pty.rows, pty.columns) {
     if (!pty_available()) return;  // an idle session: the test skips before it is used
+    if (pty.job_control) {
+        start_under_job_control(options, pty);
+        return;
+    }
     winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(pty.rows);
+    size.ws_col = static_cast<unsigned short>(pty.columns);
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ < 0) throw std::runtime_error("forkpty failed");
-    if (pid_ == 0)
-        exec_program(options, {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "COLUMNS", "LINES"});
+    if (pid_ == 0) exec_program(options, pty_environment);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
+}
+
+void PtySession::start_under_job_control(const RunOptions& options, const PtyOptions& pty) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(pty.rows);
+    size.ws_col = static_cast<unsigned short>(pty.columns);
+    if (openpty(&master_, &terminal_fd_, nullptr, nullptr, &size) != 0)
+        throw std::runtime_error("openpty failed");
+    // A typical interactive setting, as a login shell leaves it.
+    termios t{};
+    tcgetattr(terminal_fd_, &t);
+    t.c_lflag |= ECHO | ICANON | ISIG | IEXTEN | ECHOE | ECHOK;
+    t.c_iflag |= ICRNL | IXON;
+    t.c_oflag |= OPOST | ONLCR;
+    tcsetattr(terminal_fd_, TCSANOW, &t);
+    tcgetattr(terminal_fd_, &before_);
+    int keys[2] = {-1, -1};
+    int report[2] = {-1, -1};
+    if ((pty.keys_from_pipe && pipe(keys) != 0) || pipe(report) != 0)
+        throw std::runtime_error("pipe failed");
+    parent_ = fork();
+    if (parent_ < 0) throw std::runtime_error("fork failed");
+    if (parent_ == 0) run_job_control_parent(options, master_, terminal_fd_, keys, report);
+    close(report[1]);
+    report_ = report[0];
+    if (keys[0] >= 0) {
+        close(keys[0]);
+        keys_ = keys[1];
+    }
+    if (read(report_, &pid_, sizeof pid_) != static_cast<ssize_t>(sizeof pid_))
+        throw std::runtime_error("the program did not start");
+    for (int fd : {master_, terminal_fd_, report_, keys_}) {
+        if (fd >= 0) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
 }
 
 PtySession::~PtySession() {
     if (!status_ && pid_ > 0) {
         kill(pid_, SIGKILL);
-        int wait_status = 0;
-        waitpid(pid_, &wait_status, 0);
+        if (parent_ > 0) {
+            kill(pid_, SIGCONT);  // a stopped program dies only once continued
+        } else {
+            int wait_status = 0;
+            waitpid(pid_, &wait_status, 0);
+        }
     }
-    if (master_ >= 0) close(master_);
+    if (parent_ > 0) waitpid(parent_, nullptr, 0);
+    for (int fd : {master_, terminal_fd_, report_, keys_}) {
+        if (fd >= 0) close(fd);
+    }
+}
+
+void PtySession::close_keys() {
+    if (keys_ >= 0) close(keys_);
+    keys_ = -1;
+}
+
+termios PtySession::settings() const {
+    termios now{};
+    tcgetattr(terminal_fd_, &now);
+    return now;
 }
 
 void PtySession::type(std::string_view bytes) {
+    const int fd = keys_ >= 0 ? keys_ : master_;
     while (!bytes.empty()) {
-        const ssize_t written = write(master_, bytes.data(), bytes.size());
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
             throw std::runtime_error("the program's terminal does not take keys");
@@ -136,13 +244,14 @@ bool PtySession::read_some(Duration timeout) {
     return false;
 }
 
-bool PtySession::wait_until(const std::function<bool(const testing::EmulatedTerminal&)>& condition,
+bool PtySession::wait_until(const std::function<bool(const EmulatedTerminal&)>& condition,
                             Duration limit) {
     const auto deadline = Clock::now() + limit;
     while (!condition(terminal_)) {
         if (Clock::now() >= deadline) return false;
-        if (!read_some(Duration{milliseconds_left(deadline)}) && !condition(terminal_))
-            return false;
+        // At most 50 ms at a time: a condition may look at more than the screen.
+        const Duration wait{std::min(milliseconds_left(deadline), 50)};
+        if (!read_some(wait) && !condition(terminal_)) return false;
     }
     wait_quiet(settle, Duration{milliseconds_left(deadline) + settle.count()});
     return true;
@@ -150,12 +259,20 @@ bool PtySession::wait_until(const std::function<bool(const testing::EmulatedTerm
 
 bool PtySession::wait_for(std::string_view utf8, Duration limit) {
     return wait_until(
-        [utf8](const testing::EmulatedTerminal& terminal) {
+        [utf8](const EmulatedTerminal& terminal) {
             int rows = screen_rows;
             for (int row = 1; row <= rows; ++row) {
                 if (terminal.row_text(row).find(utf8) != std::string::npos) return true;
             }
             return false;
+        },
+        limit);
+}
+
+bool PtySession::wait_for_text(int row, std::string_view utf8, Duration limit) {
+    return wait_until(
+        [row, utf8](const EmulatedTerminal& terminal) {
+            return terminal.row_text(row).find(utf8) != std::string::npos;
         },
         limit);
 }
@@ -170,16 +287,59 @@ void PtySession::wait_quiet(Duration quiet, Duration limit) {
     }
 }
 
+bool PtySession::take_report(Duration timeout) {
+    pollfd entry{report_, POLLIN, 0};
+    if (poll(&entry, 1, static_cast<int>(timeout.count())) != 1) return false;
+    if (read(report_, &wait_status_, sizeof wait_status_) !=
+        static_cast<ssize_t>(sizeof wait_status_))
+        return false;
+    waitpid(parent_, nullptr, 0);
+    parent_ = -1;
+    status_ = status_of(wait_status_);
+    return true;
+}
+
 std::optional<int> PtySession::wait_exit(Duration limit) {
     if (status_) return status_;
     const auto deadline = Clock::now() + limit;
+    if (parent_ > 0) {
+        // The terminal's side stays open here: the program's end is reported, not seen as EIO.
+        while (!take_report(Duration{0})) {
+            if (Clock::now() >= deadline) return std::nullopt;
+            read_some(Duration{std::min(milliseconds_left(deadline), 20)});
+        }
+        drain();
+        return status_;
+    }
     // The last picture first: the program has ended once its side of the terminal is closed.
     while (read_some(Duration{milliseconds_left(deadline)})) {
         if (Clock::now() >= deadline) break;
     }
-    status_ = reap(pid_, deadline);
+    status_ = reap(pid_, deadline, &wait_status_);
     if (!status_) pid_ = -1;  // killed and reaped by reap()
     return status_;
+}
+
+std::optional<int> PtySession::wait_exit_unread(Duration limit) {
+    if (status_) return status_;
+    if (parent_ > 0) {
+        if (!take_report(limit)) return std::nullopt;
+    } else {
+        status_ = reap(pid_, Clock::now() + limit, &wait_status_);
+        if (!status_) {
+            pid_ = -1;  // killed and reaped by reap()
+            return std::nullopt;
+        }
+    }
+    drain();
+    return status_;
+}
+
+void PtySession::drain() {
+    for (std::size_t before = std::string::npos; !closed_ && before != output_.size();) {
+        before = output_.size();
+        read_some(Duration{0});
+    }
 }
 
 ScreenRows PtySession::screen() const {

@@ -2,35 +2,25 @@
 #include "support/screen_rows.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
-#include <vector>
+#include <string>
+#include <utility>
 
 #include "platform/text/cp437.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace veldrano::test {
 
 namespace {
 
-std::vector<char32_t> decode(std::string_view utf8) {
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<uint8_t>(utf8[i]);
-        int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        char32_t point = extra == 0   ? lead
-                         : extra == 1 ? (lead & 0x1F)
-                         : extra == 2 ? (lead & 0x0F)
-                                      : (lead & 0x07);
-        if (i + static_cast<std::size_t>(extra) >= utf8.size())
-            throw std::invalid_argument("truncated UTF-8");
-        for (int k = 1; k <= extra; ++k)
-            point = (point << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
-        out.push_back(point);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
+std::u32string decode(std::string_view utf8) {
+    std::optional<std::u32string> points = platform::decode_utf8(utf8);
+    if (!points) throw std::invalid_argument("not UTF-8");
+    return *std::move(points);
 }
 
-std::string encode(const std::vector<char32_t>& points) {
+std::string encode(const std::u32string& points) {
     std::string out;
     for (char32_t point : points)
         platform::append_utf8_code_point(out, point);
@@ -58,8 +48,8 @@ ScreenRows blank_screen() {
 }
 
 void place(ScreenRows& screen, int row, int column, std::string_view utf8) {
-    std::vector<char32_t> cells = decode(screen.at(static_cast<std::size_t>(row - 1)));
-    const std::vector<char32_t> text = decode(utf8);
+    std::u32string cells = decode(screen.at(static_cast<std::size_t>(row - 1)));
+    const std::u32string text = decode(utf8);
     if (column < 1 || column - 1 + text.size() > cells.size())
         throw std::out_of_range("text does not fit on the row");
     for (std::size_t i = 0; i < text.size(); ++i)

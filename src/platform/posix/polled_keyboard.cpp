@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The wait in poll() on the input and the signals' wake-up pipe, the short pause, and the break
+// flag, shared by the terminal's and the stream's keyboards.
 #include "platform/posix/polled_keyboard.hpp"
 
 #include <poll.h>
@@ -37,9 +39,9 @@ void short_pause() {
 }
 
 bool PolledKeyboard::wait_readable(int fd, int timeout_ms) {
-    if (on_idle_) on_idle_();
+    if (hooks_.on_idle) hooks_.on_idle();
     const Readiness ready = wait_for_input(fd, timeout_ms);
-    if (ready.woken && on_wake_) on_wake_();
+    if (ready.woken && hooks_.on_wake) hooks_.on_wake();
     return ready.input;
 }
 

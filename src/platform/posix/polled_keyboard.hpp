@@ -31,36 +31,39 @@ bool take_break_request();
 // What a keyboard calls on the program thread whenever a signal has woken its wait.
 using WakeHandler = std::function<void()>;
 
-// What the terminal's and the stream's keyboards share: the break flag, the short pause, and the
-// wait in poll() that calls the wake handler whenever a signal has woken it.
-class PolledKeyboard : public Keyboard {
-  public:
-    // Called on the program thread whenever a signal wakes the wait; then the wait goes on.
-    void set_wake_handler(WakeHandler handler) { on_wake_ = std::move(handler); }
+// What a keyboard is given to call on the program thread, each of them optional.
+struct KeyboardHooks {
+    // Whenever a signal wakes the wait; then the wait goes on.
+    WakeHandler on_wake{};
     // While it returns true (the screen cannot be shown: the terminal is too small), typed keys
     // wait and are handed out only once it returns false again; a break still ends the wait.
     // Looked at again after every signal (a resize).
-    void set_hold(std::function<bool()> hold) { hold_ = std::move(hold); }
-    // Called before every wait that may block and before the short pause: what the program has
-    // to show goes out there, once for all the input read since the last wait.
-    void set_idle_handler(std::function<void()> handler) { on_idle_ = std::move(handler); }
+    std::function<bool()> hold{};
+    // Before every wait that may block and before the short pause: what the program has to show
+    // goes out there, once for all the input read since the last wait.
+    std::function<void()> on_idle{};
+};
 
+// What the terminal's and the stream's keyboards share: the break flag, the short pause, and the
+// wait in poll() that calls the hooks.
+class PolledKeyboard : public Keyboard {
+  public:
     bool take_break() override { return take_break_request(); }
     void pause() override {
-        if (on_idle_) on_idle_();
+        if (hooks_.on_idle) hooks_.on_idle();
         short_pause();
     }
 
   protected:
+    explicit PolledKeyboard(KeyboardHooks hooks) : hooks_(std::move(hooks)) {}
+
     // Waits as wait_for_input does and calls the wake handler after a signal; true when a read
     // of fd will not block.
     bool wait_readable(int fd, int timeout_ms);
-    bool holding() const { return hold_ && hold_(); }
+    bool holding() const { return hooks_.hold && hooks_.hold(); }
 
   private:
-    WakeHandler on_wake_;
-    std::function<bool()> hold_;
-    std::function<void()> on_idle_;
+    KeyboardHooks hooks_;
 };
 
 }  // namespace veldrano::platform

@@ -38,8 +38,8 @@ void clear_terminal_restore();
 // settings are restored without waiting for the output to drain.
 void restore_terminal_now();
 
-// Restores the terminal and ends the process through the signal's default action (a
-// terminating signal acted on by the program thread). Does not return.
+// Restores the terminal and ends the process through the signal's default action: a terminating
+// signal acted on by the program thread, and the handler of the crash signals. Does not return.
 [[noreturn]] void end_by_signal(int signal_number);
 
 // Ends the process through the default action of the signal (after the caller has restored what

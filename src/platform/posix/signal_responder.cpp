@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The program thread's answer to the signal flags after a wake-up: ending on a terminating
+// signal, taking the terminal back after a stop, redrawing after a stop or a resize.
 #include "platform/posix/signal_responder.hpp"
 
 #include "platform/posix/signal_handlers.hpp"

@@ -25,4 +25,10 @@ void drain_signal_wake_fd();
 // keyboard's wait still has to act on).
 void rearm_signal_wake_fd();
 
+// For the handlers (signal_handlers.cpp): opens the pipe and the flags before the first handler
+// is installed, so that a handler never creates them; then writes one byte to the pipe
+// (async-signal-safe; nothing before the pipe was opened).
+void open_signal_wake_up();
+void wake_signal_reader();
+
 }  // namespace veldrano::platform

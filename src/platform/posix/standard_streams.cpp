@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Keeps descriptors 0, 1 and 2 taken: a closed one is opened on /dev/null.
 #include "platform/posix/standard_streams.hpp"
 
 #include <fcntl.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The terminal's settings saved, set for the program, and given back; what to restore is
+// registered with the signal handlers first, so that every way out restores it.
 #include "platform/posix/terminal_session.hpp"
 
 #include <cerrno>

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// write_all: whole writes that wait in poll() on a full descriptor and act on the signals that
+// come meanwhile (a terminating one ends the program, and so does a break while the output
+// takes nothing for a second).
 #include "platform/posix/write_all.hpp"
 
 #include <poll.h>

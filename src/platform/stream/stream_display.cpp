@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The plain stream's display: the transcript held as UTF-8 and written once per show(), and the
+// edited line echoed where the keys are typed on a terminal.
 #include "platform/stream/stream_display.hpp"
 
 #include <algorithm>

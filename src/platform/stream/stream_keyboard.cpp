@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
+// The stream's keys: each byte decoded in turn (line ends, control bytes, UTF-8 characters
+// through text/utf8), and the keyboard that reads the stream in blocks.
 #include "platform/stream/stream_keyboard.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/text/typed_character.hpp"
 
@@ -14,39 +17,6 @@ namespace {
 constexpr uint8_t cr = 0x0D;
 constexpr uint8_t lf = 0x0A;
 
-// The bytes a UTF-8 character starting with b has, 0 for a byte that cannot start one.
-size_t utf8_size(uint8_t b) {
-    if (b >= 0xC2 && b <= 0xDF) return 2;
-    if (b >= 0xE0 && b <= 0xEF) return 3;
-    if (b >= 0xF0 && b <= 0xF4) return 4;
-    return 0;
-}
-
-// Whether b may follow the bytes so far: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool continues(const std::string& so_far, uint8_t b) {
-    uint8_t low = 0x80;
-    uint8_t high = 0xBF;
-    if (so_far.size() == 1) {
-        switch (static_cast<uint8_t>(so_far[0])) {
-            case 0xE0:
-                low = 0xA0;
-                break;
-            case 0xED:
-                high = 0x9F;
-                break;
-            case 0xF0:
-                low = 0x90;
-                break;
-            case 0xF4:
-                high = 0x8F;
-                break;
-            default:
-                break;
-        }
-    }
-    return b >= low && b <= high;
-}
-
 }  // namespace
 
 void StreamKeyDecoder::push(std::string_view bytes) {
@@ -55,17 +25,18 @@ void StreamKeyDecoder::push(std::string_view bytes) {
 }
 
 void StreamKeyDecoder::byte(uint8_t b) {
-    if (!character_.empty()) {
-        if (continues(character_, b)) {
-            character_ += static_cast<char>(b);
-            code_point_ = (code_point_ << 6) | (b & 0x3F);
-            if (character_.size() == utf8_size(static_cast<uint8_t>(character_[0]))) {
-                keys_.push_back(typed_character(code_point_));
-                character_.clear();
-            }
-            return;
+    if (character_.pending() > 0) {
+        switch (character_.push(b)) {
+            case Utf8Decoder::Step::character:
+                keys_.push_back(typed_character(character_.code_point()));
+                return;
+            case Utf8Decoder::Step::more:
+                return;
+            case Utf8Decoder::Step::invalid:
+            case Utf8Decoder::Step::broken:
+                abandon_character();
+                break;
         }
-        abandon_character();
     }
     start(b);
 }
@@ -86,18 +57,11 @@ void StreamKeyDecoder::start(uint8_t b) {
         keys_.push_back(Key::character(b));  // control bytes are their Ctrl keys
         return;
     }
-    const size_t size = utf8_size(b);
-    if (size == 0) {
-        keys_.push_back(Key::other());
-        return;
-    }
-    character_.assign(1, static_cast<char>(b));
-    code_point_ = b & (0x7F >> size);
+    if (character_.push(b) == Utf8Decoder::Step::invalid) keys_.push_back(Key::other());
 }
 
 void StreamKeyDecoder::abandon_character() {
-    keys_.insert(keys_.end(), character_.size(), Key::other());
-    character_.clear();
+    keys_.insert(keys_.end(), character_.abandon(), Key::other());
 }
 
 void StreamKeyDecoder::finish() {
@@ -116,12 +80,13 @@ std::optional<Key> StreamKeyDecoder::next() {
 
 void StreamKeyDecoder::clear() {
     keys_.clear();
-    character_.clear();
+    character_.abandon();
     after_cr_ = false;
     line_open_ = false;
 }
 
-StreamKeyboard::StreamKeyboard(int fd) : fd_(fd) {}
+StreamKeyboard::StreamKeyboard(int fd, KeyboardHooks hooks)
+    : PolledKeyboard(std::move(hooks)), fd_(fd) {}
 
 void StreamKeyboard::read_once() {
     char buffer[4096];

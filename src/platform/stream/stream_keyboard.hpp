@@ -23,6 +23,7 @@
 #include "console/devices.hpp"
 #include "console/key.hpp"
 #include "platform/posix/polled_keyboard.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace veldrano::platform {
 
@@ -41,19 +42,17 @@ class StreamKeyDecoder {
   private:
     void byte(uint8_t b);
     void start(uint8_t b);
-    void ascii(uint8_t b);
     void abandon_character();
 
     std::deque<Key> keys_;
-    std::string character_;  // the bytes so far of an unfinished UTF-8 character
-    char32_t code_point_ = 0;
+    Utf8Decoder character_;   // holds an unfinished UTF-8 character
     bool after_cr_ = false;   // an LF right after a CR ends no second line
     bool line_open_ = false;  // bytes have come since the last line end
 };
 
 class StreamKeyboard : public PolledKeyboard {
   public:
-    explicit StreamKeyboard(int fd);
+    explicit StreamKeyboard(int fd, KeyboardHooks hooks = {});
 
     // Always false: every byte is a batch of its own (see above).
     bool key_waiting() override { return false; }

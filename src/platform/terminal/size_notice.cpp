@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
+// The notice shown while the terminal is too small, broken into lines of at most its width
+// (counted in characters, not bytes).
 #include "platform/terminal/size_notice.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
+
+#include "platform/text/utf8.hpp"
 
 namespace veldrano::platform {
 
@@ -12,7 +16,7 @@ namespace {
 // Characters, not bytes: a UTF-8 continuation byte adds no column.
 size_t columns_of(std::string_view text) {
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return !is_utf8_continuation(static_cast<uint8_t>(c));
     }));
 }
 
@@ -20,7 +24,7 @@ size_t columns_of(std::string_view text) {
 std::string cut(std::string_view text, size_t columns) {
     size_t bytes = 0;
     for (size_t seen = 0; bytes < text.size(); ++bytes) {
-        if ((static_cast<unsigned char>(text[bytes]) & 0xC0) != 0x80 && seen++ == columns) break;
+        if (!is_utf8_continuation(static_cast<uint8_t>(text[bytes])) && seen++ == columns) break;
     }
     return std::string(text.substr(0, bytes));
 }

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The size request and its answer: the answer is looked for among the bytes the terminal sends
+// back, and what else came meanwhile is kept as typed keys.
 #include "platform/terminal/window_size_request.hpp"
 
 #include <poll.h>

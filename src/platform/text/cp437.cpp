@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
+// The tables of code page 437: its Unicode glyphs, their ASCII look-alikes, and the sorted table
+// for the way back from a code point.
 #include "platform/text/cp437.hpp"
 
 #include <algorithm>
 #include <utility>
+
+#include "platform/text/utf8.hpp"
 
 namespace veldrano::platform {
 
@@ -64,25 +68,6 @@ constexpr char ascii_of_low[33] =
     "><|!PS-|^v><L-^v";  // 0x10 ► ◄ ↕ ‼ ¶ § ▬ ↨ ↑ ↓ → ← ∟ ↔ ▲ ▼
 }  // namespace
 // clang-format on
-
-void append_utf8_code_point(std::string& out, char32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 void append_utf8(std::string& out, uint8_t cp437) {
     append_utf8_code_point(out, cp437_to_unicode[cp437]);

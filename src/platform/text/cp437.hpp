@@ -27,7 +27,4 @@ char ascii_fallback(uint8_t cp437);
 // code points (below 32, and 127) have no glyph byte of their own and give none.
 std::optional<uint8_t> unicode_to_cp437(char32_t code_point);
 
-// A code point encoded as UTF-8 (invalid code points as U+FFFD).
-void append_utf8_code_point(std::string& out, char32_t code_point);
-
 }  // namespace veldrano::platform

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A typed code point as a key: its code page 437 byte when it has one outside the control range.
 #include "platform/text/typed_character.hpp"
 
 #include <optional>

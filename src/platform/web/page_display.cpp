@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The page's display: the cells and the cursor handed to the page's script (EM_JS), and the
+// transcript sent to it line by line.
 #include "platform/web/page_display.hpp"
 
 #include <emscripten/emscripten.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The page's keyboard: the packed keys taken from the page's queue, waiting for one through
+// Asyncify.
 #include "platform/web/page_keyboard.hpp"
 
 #include <emscripten/emscripten.h>

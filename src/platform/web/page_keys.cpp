@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// unpack_page_key: the page's packed number of a key press as a Key.
 #include "platform/web/page_keys.hpp"
 
 #include "platform/text/typed_character.hpp"

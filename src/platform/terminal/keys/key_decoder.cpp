@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
+// The libtermkey glue: the vetted bytes go into libtermkey, its keys come out translated into
+// ours (the terminals' own meanings from terminal_keys), a sequence that fills its buffer is
+// taken apart, and a held one is let go when the caller forces it.
 #include "platform/terminal/keys/key_decoder.hpp"
 
 #include <termkey.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
@@ -10,16 +14,13 @@
 #include <utility>
 
 #include "platform/terminal/keys/sequence_guard.hpp"
+#include "platform/terminal/keys/terminal_keys.hpp"
 #include "platform/text/cp437.hpp"
+#include "platform/text/utf8.hpp"
 
 namespace veldrano::platform {
 
 namespace {
-
-FunctionKeyNumbering numbering_of(std::string_view term) {
-    if (term.starts_with("rxvt") || term.starts_with("linux")) return FunctionKeyNumbering::vt220;
-    return FunctionKeyNumbering::xterm;
-}
 
 uint8_t our_modifiers(int termkey_modifiers) {
     uint8_t m = 0;
@@ -27,35 +28,6 @@ uint8_t our_modifiers(int termkey_modifiers) {
     if (termkey_modifiers & TERMKEY_KEYMOD_CTRL) m |= modifier::ctrl;
     if (termkey_modifiers & TERMKEY_KEYMOD_ALT) m |= modifier::alt;
     return m;
-}
-
-KeyName function_key(int number) {  // 1-12
-    return static_cast<KeyName>(static_cast<int>(KeyName::f1) + number - 1);
-}
-
-// Function key number n as F1-F12 with modifiers.
-Key numbered_function_key(FunctionKeyNumbering numbering, int n, uint8_t modifiers) {
-    if (n >= 1 && n <= 12) return Key::named(function_key(n), modifiers);
-    if (numbering == FunctionKeyNumbering::xterm) {
-        static constexpr std::array<uint8_t, 5> groups = {
-            modifier::shift,
-            modifier::ctrl,
-            modifier::ctrl | modifier::shift,
-            modifier::alt,
-            modifier::alt | modifier::shift,
-        };
-        const int group = (n - 13) / 12;
-        if (n >= 13 && group < static_cast<int>(groups.size())) {
-            return Key::named(function_key((n - 13) % 12 + 1), modifiers | groups[group]);
-        }
-        return Key::other();
-    }
-    if (n >= 13 && n <= 22) return Key::named(function_key(n - 10), modifiers | modifier::shift);
-    if (n >= 23 && n <= 34) return Key::named(function_key(n - 22), modifiers | modifier::ctrl);
-    if (n >= 35 && n <= 44) {
-        return Key::named(function_key(n - 32), modifiers | modifier::ctrl | modifier::shift);
-    }
-    return Key::other();
 }
 
 std::optional<KeyName> named_keysym(TermKeySym sym) {
@@ -78,7 +50,7 @@ std::optional<KeyName> named_keysym(TermKeySym sym) {
         case TERMKEY_SYM_RIGHT:
             return KeyName::right;
         case TERMKEY_SYM_HOME:
-        case TERMKEY_SYM_FIND:  // ESC [1~ on xterm and rxvt: the key above Ins/Del, Home
+        case TERMKEY_SYM_FIND:  // ESC [1~: Home, as numbered_keys has it
             return KeyName::home;
         case TERMKEY_SYM_END:
         case TERMKEY_SYM_SELECT:  // ESC [4~: End
@@ -96,55 +68,7 @@ std::optional<KeyName> named_keysym(TermKeySym sym) {
     }
 }
 
-// The keys of the VT220 numbering, ESC [ n ~ (rxvt also ends them with $, ^ and @).
-struct NumberedKey {
-    int number;
-    KeyName name;
-    uint8_t modifiers;  // rxvt and the Linux console send Shift+F3-F10 as numbers of their own
-};
-constexpr std::array<NumberedKey, 28> numbered_keys = {{
-    {1, KeyName::home, 0},
-    {2, KeyName::insert, 0},
-    {3, KeyName::del, 0},
-    {4, KeyName::end, 0},
-    {5, KeyName::page_up, 0},
-    {6, KeyName::page_down, 0},
-    {7, KeyName::home, 0},
-    {8, KeyName::end, 0},
-    {11, KeyName::f1, 0},
-    {12, KeyName::f2, 0},
-    {13, KeyName::f3, 0},
-    {14, KeyName::f4, 0},
-    {15, KeyName::f5, 0},
-    {17, KeyName::f6, 0},
-    {18, KeyName::f7, 0},
-    {19, KeyName::f8, 0},
-    {20, KeyName::f9, 0},
-    {21, KeyName::f10, 0},
-    {23, KeyName::f11, 0},
-    {24, KeyName::f12, 0},
-    {25, KeyName::f3, modifier::shift},
-    {26, KeyName::f4, modifier::shift},
-    {28, KeyName::f5, modifier::shift},
-    {29, KeyName::f6, modifier::shift},
-    {31, KeyName::f7, modifier::shift},
-    {32, KeyName::f8, modifier::shift},
-    {33, KeyName::f9, modifier::shift},
-    {34, KeyName::f10, modifier::shift},
-}};
-
-// xterm's modifier parameter (ESC [ n ; m ~): m - 1 is a bit set of Shift 1, Alt 2, Ctrl 4.
-uint8_t xterm_modifiers(long parameter) {
-    if (parameter < 2 || parameter > 16) return 0;
-    const long bits = parameter - 1;
-    uint8_t m = 0;
-    if (bits & 1) m |= modifier::shift;
-    if (bits & 2) m |= modifier::alt;
-    if (bits & 4) m |= modifier::ctrl;
-    return m;
-}
-
-// A CSI sequence that libtermkey does not know.
+// A CSI sequence that libtermkey does not know: a row of terminal_keys.hpp, or no key.
 Key unknown_csi(TermKey* termkey, const TermKeyKey& key) {
     std::array<long, 16> args{};
     size_t count = args.size();
@@ -152,38 +76,7 @@ Key unknown_csi(TermKey* termkey, const TermKeyKey& key) {
     if (termkey_interpret_csi(termkey, &key, args.data(), &count, &command) != TERMKEY_RES_KEY) {
         return Key::other();
     }
-    const uint8_t modifiers = our_modifiers(key.modifiers);
-    const bool has_number = count >= 1 && args[0] >= 0;
-    // rxvt's Shift+arrows: ESC [a, ESC [b, ESC [c, ESC [d.
-    if (!has_number && command >= 'a' && command <= 'd') {
-        static constexpr std::array<KeyName, 4> arrows = {KeyName::up, KeyName::down,
-                                                          KeyName::right, KeyName::left};
-        return Key::named(arrows[command - 'a'], modifiers | modifier::shift);
-    }
-    uint8_t final_modifiers = 0;
-    switch (command) {
-        case '~':
-            if (count >= 2) final_modifiers = xterm_modifiers(args[1]);
-            break;
-        case '$':
-            final_modifiers = modifier::shift;
-            break;
-        case '^':
-            final_modifiers = modifier::ctrl;
-            break;
-        case '@':
-            final_modifiers = modifier::ctrl | modifier::shift;
-            break;
-        default:
-            return Key::other();
-    }
-    if (!has_number) return Key::other();
-    for (const NumberedKey& k : numbered_keys) {
-        if (k.number == args[0]) {
-            return Key::named(k.name, modifiers | final_modifiers | k.modifiers);
-        }
-    }
-    return Key::other();
+    return unknown_csi_key(command, args.data(), count, our_modifiers(key.modifiers));
 }
 
 Key unicode_key(long code_point, int termkey_modifiers, bool utf8) {
@@ -269,7 +162,7 @@ const char* adjust_terminfo(const char* name, const char* value, void*) {
 }  // namespace
 
 KeyDecoder::KeyDecoder(const std::string& term, bool utf8)
-    : numbering_(numbering_of(term)), utf8_(utf8), guard_(utf8) {
+    : numbering_(numbering_of(term)), utf8_(utf8), guard_(utf8, rewrite_for_libtermkey) {
     const int flags = (utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW) | TERMKEY_FLAG_CONVERTKP |
                       TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_NOSTART;
     termkey_ = termkey_new_abstract(term.c_str(), flags);
@@ -289,25 +182,66 @@ KeyDecoder::~KeyDecoder() {
 
 void KeyDecoder::push(std::string_view bytes) {
     guard_.push(bytes);
-    feed(false);
+    from_guard(false);
 }
 
-void KeyDecoder::feed(bool release) {
+void KeyDecoder::from_guard(bool release) {
     if (ready_start_ > 0 && ready_start_ * 2 >= ready_.size()) {
         ready_.erase(0, ready_start_);
         ready_start_ = 0;
     }
     guard_.take(ready_, release);
-    while (ready_start_ < ready_.size()) {
-        const size_t n = termkey_push_bytes(termkey_, ready_.data() + ready_start_,
-                                            ready_.size() - ready_start_);
-        if (n == 0 || n == static_cast<size_t>(-1)) break;  // its buffer is full
-        ready_start_ += n;
+}
+
+bool KeyDecoder::starts_plain_key(uint8_t b) const {
+    return (b >= 0x20 && b < 0x7F) || (utf8_ && utf8_length(b) > 1);
+}
+
+std::optional<Key> KeyDecoder::plain_key() {
+    const auto b = static_cast<uint8_t>(ready_[ready_start_]);
+    if (b >= 0x20 && b < 0x7F) {
+        ++ready_start_;
+        return Key::character(b);
     }
+    if (!utf8_) return std::nullopt;
+    const std::optional<Utf8Character> c =
+        decode_utf8_character(std::string_view(ready_).substr(ready_start_));
+    // libtermkey reads U+0080-U+009F as Ctrl+Alt keys, U+FFFE and U+FFFF as U+FFFD, and broken
+    // characters its own way.
+    if (!c || c->code_point < 0xA0 || (c->code_point & 0xFFFE) == 0xFFFE) return std::nullopt;
+    ready_start_ += c->length;
+    return typed_character(c->code_point);
+}
+
+bool KeyDecoder::termkey_empty() const {
+    return termkey_get_buffer_remaining(termkey_) == termkey_get_buffer_size(termkey_);
+}
+
+size_t KeyDecoder::to_termkey() {
+    if (ready_start_ == ready_.size()) return 0;
+    // One part at a time, so that a plain key after it is read without libtermkey once it has
+    // taken the part: an escape sequence with all the printable bytes after it (the terminfo
+    // entry's keys may go on over any of them: the Linux console's F1 is ESC [ [ A), or the bytes
+    // up to the next that may begin a plain key or an escape sequence. No further than libtermkey
+    // has room for, so that each byte is looked at a bounded number of times.
+    constexpr char esc = 0x1B;
+    const size_t room = std::max<size_t>(termkey_get_buffer_remaining(termkey_), 1);
+    const size_t last = std::min(ready_.size(), ready_start_ + room);
+    const bool sequence = ready_[ready_start_] == esc;
+    size_t end = ready_start_ + 1;
+    for (; end < last; ++end) {
+        const auto b = static_cast<uint8_t>(ready_[end]);
+        const bool printable = b >= 0x20 && b < 0x7F;
+        if (sequence ? !(printable || b == esc) : (b == esc || starts_plain_key(b))) break;
+    }
+    size_t n = termkey_push_bytes(termkey_, ready_.data() + ready_start_, end - ready_start_);
+    if (n == static_cast<size_t>(-1)) n = 0;
+    ready_start_ += n;
     if (ready_start_ == ready_.size()) {
         ready_.clear();
         ready_start_ = 0;
     }
+    return n;
 }
 
 std::optional<Key> KeyDecoder::next() {
@@ -320,26 +254,40 @@ std::optional<Key> KeyDecoder::next_forced() {
 
 std::optional<Key> KeyDecoder::take(bool force) {
     for (;;) {
-        feed(false);
+        from_guard(false);
+        // libtermkey gets more bytes only once it has taken all it had, or when it asks for them.
+        // (Its buffer may be empty and still not report all its room: NONE tells.)
         TermKeyKey key{};
-        TermKeyResult result = termkey_getkey(termkey_, &key);
+        TermKeyResult result = termkey_empty() ? TERMKEY_RES_NONE : termkey_getkey(termkey_, &key);
+        if (result == TERMKEY_RES_NONE && ready_start_ < ready_.size()) {
+            if (starts_plain_key(static_cast<uint8_t>(ready_[ready_start_]))) {
+                if (std::optional<Key> plain = plain_key()) {
+                    partial_ = false;
+                    return plain;
+                }
+            }
+            to_termkey();
+            result = termkey_getkey(termkey_, &key);
+        }
+        const bool more_ready = ready_start_ < ready_.size();
+        if (result == TERMKEY_RES_AGAIN && more_ready && to_termkey() > 0)
+            continue;  // the rest of the sequence was ready
         if (result == TERMKEY_RES_AGAIN || (result == TERMKEY_RES_NONE && guard_.holding())) {
             // A sequence that fills the whole buffer can never complete: take it apart.
-            const bool stuck = result == TERMKEY_RES_AGAIN && ready_start_ < ready_.size() &&
-                               termkey_get_buffer_remaining(termkey_) == 0;
+            const bool stuck = result == TERMKEY_RES_AGAIN && more_ready;
             if (!force && !stuck) {
                 partial_ = true;
                 return std::nullopt;
             }
             if (result == TERMKEY_RES_NONE) {
-                feed(true);  // the held sequence, as it stands
+                from_guard(true);  // the held sequence, as it stands
                 continue;
             }
             result = termkey_getkey_force(termkey_, &key);
         }
         if (result != TERMKEY_RES_KEY) {
             partial_ = false;
-            if (ready_start_ < ready_.size()) continue;  // feed() makes room now
+            if (ready_start_ < ready_.size()) continue;  // libtermkey has room for more now
             return std::nullopt;
         }
         partial_ = false;
@@ -348,8 +296,7 @@ std::optional<Key> KeyDecoder::take(bool force) {
 }
 
 bool KeyDecoder::empty() const {
-    return !guard_.holding() && ready_start_ == ready_.size() &&
-           termkey_get_buffer_remaining(termkey_) == termkey_get_buffer_size(termkey_);
+    return !guard_.holding() && ready_start_ == ready_.size() && termkey_empty();
 }
 
 int KeyDecoder::escape_wait_ms() const {

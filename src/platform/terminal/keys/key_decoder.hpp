@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Decodes the bytes that a terminal sends for its keys into Keys, through libtermkey and the
-// terminal's terminfo entry, with the fixes that some terminals need:
+// terminal's terminfo entry, with the fixes that some terminals need (their tables are in
+// terminal_keys.hpp):
 //
 //   ESC [1~, ESC [4~ (Find, Select on xterm and rxvt)  Home, End
 //   ESC Oa .. ESC Od (rxvt)                           Ctrl+Up, Ctrl+Down, Ctrl+Right, Ctrl+Left
@@ -19,6 +20,10 @@
 //   unknown sequences, sequences libtermkey cannot    Key::other()
 //   read safely (see SequenceGuard), mouse reports
 //
+// A printable ASCII or UTF-8 character that libtermkey would read alone, as that character, is
+// read without it (a paste of text costs no libtermkey call per key); everything else goes
+// through libtermkey, a sequence at a time.
+//
 // The decoder holds every byte it is given until it has been taken as keys: a long paste comes
 // out whole and in order. It reads nothing itself: the caller pushes bytes (a terminal's, or a
 // test's) and takes keys.
@@ -30,18 +35,12 @@
 
 #include "console/key.hpp"
 #include "platform/terminal/keys/sequence_guard.hpp"
+#include "platform/terminal/keys/terminal_keys.hpp"
 #include "platform/text/typed_character.hpp"
 
 struct TermKey;
 
 namespace veldrano::platform {
-
-// How a terminal numbers its modified function keys.
-enum class FunctionKeyNumbering : uint8_t {
-    xterm,  // F13-F24 Shift+F1-F12, F25-F36 Ctrl, F37-F48 Ctrl+Shift, F49-F60 Alt, F61- Alt+Shift
-    vt220,  // rxvt and the Linux console: F13-F22 Shift+F3-F12, F23-F34 Ctrl+F1-F12,
-            // F35-F44 Ctrl+Shift+F3-F12 (Shift+F1 and Shift+F2 are F11 and F12)
-};
 
 class KeyDecoder {
   public:
@@ -75,13 +74,22 @@ class KeyDecoder {
 
   private:
     std::optional<Key> take(bool force);
-    void feed(bool release);
+    // The guard's vetted bytes into ready_; release: a held sequence too, as it stands.
+    void from_guard(bool release);
+    // The next bytes of ready_ into libtermkey (see to_termkey in the .cpp); how many it took.
+    size_t to_termkey();
+    bool termkey_empty() const;
+    // Whether b may begin a printable ASCII or UTF-8 character.
+    bool starts_plain_key(uint8_t b) const;
+    // The character at the start of ready_, read without libtermkey (which reads these the same
+    // way, a character alone as one key); none when it is not one libtermkey would read so.
+    std::optional<Key> plain_key();
 
     FunctionKeyNumbering numbering_;
     bool utf8_;
     TermKey* termkey_ = nullptr;
     SequenceGuard guard_;  // the bytes pushed, vetted before libtermkey reads them
-    std::string ready_;    // vetted bytes not yet handed to libtermkey (its buffer is small)
+    std::string ready_;    // vetted bytes not yet decoded nor handed to libtermkey
     size_t ready_start_ = 0;
     bool partial_ = false;
 };

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
+// The guard's scanner: a run of ESC bytes, an SS3 or CSI sequence, a UTF-8 character as
+// libtermkey reads it, or a C1 byte, each passed on whole or held back until it is complete.
 #include "platform/terminal/keys/sequence_guard.hpp"
 
 #include <cstdint>
+
+#include "platform/text/utf8.hpp"
 
 namespace veldrano::platform {
 
@@ -11,7 +15,9 @@ constexpr char esc = 0x1B;
 constexpr size_t most_parameters = 8;
 constexpr size_t most_digits = 5;
 
-// The bytes libtermkey takes for a UTF-8 character that starts with b (0xC0 or above).
+// The bytes libtermkey takes for a UTF-8 character that starts with b (0xC0 or above). Not the
+// strict reading of text/utf8.hpp: libtermkey still reads the old five- and six-byte forms, and
+// the guard must cut the bytes where libtermkey will.
 size_t utf8_continuations(uint8_t b) {
     if (b < 0xE0) return 1;
     if (b < 0xF0) return 2;
@@ -28,7 +34,7 @@ bool SequenceGuard::character(std::string_view s, size_t& length) {
     for (size_t j = 1; j < size; ++j) {
         if (j == s.size()) return false;
         const auto c = static_cast<uint8_t>(s[j]);
-        if (c < 0x80 || c > 0xBF) {  // broken off: libtermkey takes the bytes so far as one key
+        if (!is_utf8_continuation(c)) {  // broken off: libtermkey takes the bytes so far as one key
             length = j;
             return true;
         }
@@ -49,13 +55,9 @@ bool SequenceGuard::escape(std::string_view s, std::string& out, size_t& length)
     }
     if (i == s.size()) return false;  // Esc alone, or the start of a sequence
     const std::string_view prefix = s.substr(0, i);
-    if (s[i] == 'O') {  // SS3
+    if (s[i] == 'O') {  // SS3: the introducer and one byte
         if (i + 1 == s.size()) return false;
-        const char c = s[i + 1];
-        if (c >= 'a' && c <= 'd') {  // rxvt's Ctrl+arrows; Ctrl+Alt with a second ESC
-            out.append(prefix.substr(1));
-            out.append(i > 1 ? "\x1B[1;7" : "\x1B[1;5");
-            out += static_cast<char>(c - 'a' + 'A');
+        if (rewrite_ != nullptr && rewrite_(s.substr(0, i + 2), out)) {
             length = i + 2;
             return true;
         }
@@ -82,7 +84,7 @@ bool SequenceGuard::escape(std::string_view s, std::string& out, size_t& length)
             // libtermkey reads a code point of -1 from ESC [ ; u, and crashes.
             if (!plain || intermediate || c == 'M' || c == 'm' || (c == 'u' && first_empty)) {
                 out.append(unknown);
-            } else {
+            } else if (rewrite_ == nullptr || !rewrite_(s.substr(0, length), out)) {
                 out.append(s.substr(0, length));
             }
             return true;
@@ -103,13 +105,12 @@ bool SequenceGuard::escape(std::string_view s, std::string& out, size_t& length)
             continue;
         }
         if (c >= 0x20 && c <= 0x2F) {  // an intermediate byte
+            // rxvt ends its keys with Shift at the '$' (ESC [ n $): offered for rewriting
+            // there, so that the byte after it stays a key of its own.
             const std::string_view number = s.substr(i + 1, j - i - 1);
             if (c == '$' && plain && !intermediate && !number.empty() &&
-                number.find(';') == std::string_view::npos) {
-                out.append(prefix);
-                out.append("[");
-                out.append(number);
-                out.append(";2~");
+                number.find(';') == std::string_view::npos && rewrite_ != nullptr &&
+                rewrite_(s.substr(0, j + 1), out)) {
                 length = j + 1;
                 return true;
             }
@@ -138,6 +139,13 @@ void SequenceGuard::take(std::string& out, bool release) {
         } else if (b >= 0x80 && b <= 0x9F) {
             out.append(unknown);  // C1 control: libtermkey would begin a sequence with it
             length = 1;
+        } else if (b < 0x80) {
+            // A run of ASCII bytes passes as it is, up to the next ESC or byte above ASCII.
+            length = 1;
+            while (length < rest.size() && static_cast<uint8_t>(rest[length]) < 0x80 &&
+                   rest[length] != esc)
+                ++length;
+            out.append(rest.substr(0, length));
         } else {
             out += static_cast<char>(b);
             length = 1;

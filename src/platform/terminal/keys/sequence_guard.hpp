@@ -11,9 +11,11 @@
 //   a single C1 byte (0x80-0x9F) that is no part of a character    -> one unknown key
 //   a run of ESC bytes                                              -> its last two
 //     (libtermkey reads the run, however long, as one key: Alt with what the last two begin)
-//   rxvt's Shift keys, ESC [ n $                                    -> ESC [ n ; 2 ~ (xterm's form)
-//   rxvt's Ctrl+arrows, ESC O a .. ESC O d                          -> ESC [ 1 ; 5 A .. D
-//     (libtermkey would read them as Alt+O and a letter)
+//
+// Before a complete escape sequence is passed on, the rewrite given to the guard may replace it
+// (the key decoder rewrites what libtermkey would misread, terminal_keys.hpp); it is offered
+// each plain CSI sequence, each ESC O and the byte after it, and rxvt's ESC [ n $, which ends
+// at the '$' only if the rewrite takes it (libtermkey would wait for a final byte).
 //
 // Every other byte passes unchanged, in order. An escape sequence or a UTF-8 character that may
 // still be arriving is held back until its end comes or the caller lets it go as it stands; it
@@ -28,10 +30,13 @@ namespace veldrano::platform {
 
 class SequenceGuard {
   public:
-    // utf8: the bytes are UTF-8 (a C1 byte may be part of a character). rxvt's sequences are
-    // taken from any terminal type: rxvt often runs with TERM=xterm, and no other terminal
-    // sends them.
-    explicit SequenceGuard(bool utf8) : utf8_(utf8) {}
+    // Replaces a complete escape sequence (its ESC prefix included) by appending other bytes to
+    // out: true when it did.
+    using Rewrite = bool (*)(std::string_view sequence, std::string& out);
+
+    // utf8: the bytes are UTF-8 (a C1 byte may be part of a character). rewrite: see above
+    // (none: every sequence passes as it is).
+    explicit SequenceGuard(bool utf8, Rewrite rewrite = nullptr) : utf8_(utf8), rewrite_(rewrite) {}
 
     void push(std::string_view bytes) { raw_.append(bytes); }
     // Appends the vetted bytes to out. release: an unfinished sequence at the end goes too, as
@@ -63,6 +68,7 @@ class SequenceGuard {
     static bool character(std::string_view s, size_t& length);
 
     bool utf8_;
+    Rewrite rewrite_;
     std::string raw_;
     size_t start_ = 0;  // raw_ before it has been vetted and passed on
 };

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The terminal's keyboard: reads in blocks, decodes lazily, holds keys while the screen cannot
+// be shown, and lets a held sequence go once the terminal's escape wait has passed.
 #include "platform/terminal/keys/terminal_keyboard.hpp"
 
 #include <termios.h>
@@ -9,8 +11,13 @@
 
 namespace veldrano::platform {
 
-TerminalKeyboard::TerminalKeyboard(int fd, const std::string& term, bool utf8)
-    : fd_(fd), term_(term), utf8_(utf8) {}
+TerminalKeyboard::TerminalKeyboard(int fd, const std::string& term, bool utf8, KeyboardHooks hooks,
+                                   std::string_view typed_before)
+    : PolledKeyboard(std::move(hooks)), fd_(fd), term_(term), utf8_(utf8) {
+    if (typed_before.empty()) return;
+    decoder().push(typed_before);
+    last_bytes_ = Clock::now();
+}
 
 KeyDecoder& TerminalKeyboard::decoder() {
     if (!decoder_) decoder_.emplace(term_, utf8_);
@@ -101,12 +108,6 @@ KeyEvent TerminalKeyboard::wait_key() {
         const int timeout = holds_partial() ? escape_wait_left_ms() : -1;
         if (wait_readable(fd_, timeout)) read_once();
     }
-}
-
-void TerminalKeyboard::push_typed(std::string_view bytes) {
-    if (bytes.empty()) return;
-    decoder().push(bytes);
-    last_bytes_ = Clock::now();
 }
 
 void TerminalKeyboard::discard_typed_keys() {

@@ -7,13 +7,14 @@
 // Waiting blocks in poll() on the terminal and the signals' wake-up pipe, with a time limit only
 // while the rest of an escape sequence is awaited (a lone Esc is the Esc key once the
 // terminal's escape wait has passed). A break (SIGINT) is reported before any key; the end of
-// input (end of file, hang-up) after the last key. While the keyboard holds (set_hold), the bytes
-// are still read and decoded, but the keys wait; Ctrl+C among them is handed out at once.
+// input (end of file, hang-up) after the last key. While the keyboard holds (the hold hook), the
+// bytes are still read and decoded, but the keys wait; Ctrl+C among them is handed out at once.
 
 #include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/devices.hpp"
 #include "platform/posix/polled_keyboard.hpp"
@@ -23,15 +24,14 @@ namespace veldrano::platform {
 
 class TerminalKeyboard : public PolledKeyboard {
   public:
-    // fd: the terminal; term: its type (the TERM variable); utf8: it sends UTF-8.
-    TerminalKeyboard(int fd, const std::string& term, bool utf8);
+    // fd: the terminal; term: its type (the TERM variable); utf8: it sends UTF-8; typed_before:
+    // bytes the terminal sent before the keyboard existed (keys typed during start-up).
+    TerminalKeyboard(int fd, const std::string& term, bool utf8, KeyboardHooks hooks = {},
+                     std::string_view typed_before = {});
 
     bool key_waiting() override;
     KeyEvent wait_key() override;
     void discard_typed_keys() override;
-
-    // Bytes the terminal sent before the keyboard existed (keys typed during start-up).
-    void push_typed(std::string_view bytes);
 
   private:
     using Clock = std::chrono::steady_clock;
