@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "pty_start.hpp"
+
 namespace {
 
 const char* const veldrano = std::getenv("VELDRANO_BENCH_PROGRAM") != nullptr
@@ -29,23 +31,7 @@ const char* const veldrano = std::getenv("VELDRANO_BENCH_PROGRAM") != nullptr
 class Terminal {
   public:
     Terminal(const char* program, bool raw) {
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        pid_ = forkpty(&master_, nullptr, nullptr, &size);
-        if (pid_ < 0) throw std::runtime_error("forkpty failed");
-        if (pid_ == 0) {
-            if (raw) {
-                termios settings{};
-                tcgetattr(0, &settings);
-                cfmakeraw(&settings);
-                tcsetattr(0, TCSANOW, &settings);
-            }
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            execl(program, program, static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        pid_ = veldrano::bench::start_on_pty(program, raw, master_);
     }
     ~Terminal() {
         kill(pid_, SIGKILL);

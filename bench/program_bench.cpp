@@ -36,6 +36,8 @@
 #include <string_view>
 #include <thread>
 
+#include "pty_start.hpp"
+
 extern char** environ;
 
 namespace {
@@ -99,23 +101,7 @@ void BM_PlainFullPass_True(benchmark::State& state) {
 struct PtyChild {
     // raw: the terminal in raw mode before the program starts.
     explicit PtyChild(const char* program, bool raw = false) {
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        pid = forkpty(&master, nullptr, nullptr, &size);
-        if (pid < 0) throw std::runtime_error("forkpty failed");
-        if (pid == 0) {
-            if (raw) {
-                termios settings{};
-                tcgetattr(0, &settings);
-                cfmakeraw(&settings);
-                tcsetattr(0, TCSANOW, &settings);
-            }
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            execl(program, program, static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        pid = veldrano::bench::start_on_pty(program, raw, master);
     }
     // Types the bytes while reading the output, until the output has `until_bytes` bytes more
     // or holds `until` (when not empty); false when the terminal went quiet for 10 s or closed.
