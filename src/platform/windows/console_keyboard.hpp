@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Keys from a Win32 console: its input records, read with ReadConsoleInputW and mapped by
+// console_key(). Waiting blocks in WaitForMultipleObjects on the console's input handle (signalled
+// while records wait) and the break's wake-up event, so that an idle program uses no CPU.
+//
+// The keyboard takes the console's input for the program's run: Ctrl+C is left to the system
+// (ENABLE_PROCESSED_INPUT), which hands it to the control handler as the break, as it does
+// Ctrl+Break; changes of the buffer's size are reported (ENABLE_WINDOW_INPUT); no line input, no
+// echo. The input code page is 437, so that Alt with the numeric keypad types code page 437's
+// characters. Both are given back at the end and when the console is closed.
+//
+// While the keyboard holds (the window is too small for the screen), the keys typed wait; a break
+// still ends the wait.
+
+#include <deque>
+#include <functional>
+
+#include "console/devices.hpp"
+#include "platform/windows/win32.hpp"
+
+namespace veldrano::platform {
+
+class ConsoleKeyboard : public Keyboard {
+  public:
+    explicit ConsoleKeyboard(HANDLE input);
+    ~ConsoleKeyboard() override;
+    ConsoleKeyboard(const ConsoleKeyboard&) = delete;
+    ConsoleKeyboard& operator=(const ConsoleKeyboard&) = delete;
+
+    // While it returns true, typed keys wait.
+    void set_hold(std::function<bool()> hold) { hold_ = std::move(hold); }
+    // Called after the console has reported a change of its buffer's size.
+    void set_resize_handler(std::function<void()> handler) { on_resize_ = std::move(handler); }
+
+    bool key_waiting() override;
+    KeyEvent wait_key() override;
+    void discard_typed_keys() override;
+    bool take_break() override;
+    void pause() override;
+
+  private:
+    void read_waiting_records();
+    bool holding() const { return hold_ && hold_(); }
+    void give_back();
+
+    HANDLE input_;
+    DWORD saved_mode_ = 0;
+    bool have_mode_ = false;
+    UINT saved_code_page_ = 0;
+    bool given_back_ = false;
+    int restore_handle_ = 0;
+    std::deque<Key> keys_;
+    std::function<bool()> hold_;
+    std::function<void()> on_resize_;
+};
+
+}  // namespace veldrano::platform
