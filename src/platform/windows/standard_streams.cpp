@@ -34,7 +34,8 @@ HANDLE handle_of(int fd) {
 int errno_of(DWORD error) {
     switch (error) {
         case ERROR_BROKEN_PIPE:
-        case ERROR_NO_DATA:  // the pipe is being closed
+        case ERROR_NO_DATA:             // the pipe is being closed
+        case ERROR_PIPE_NOT_CONNECTED:  // what wine 8.0 reports for a reader that has gone
             return EPIPE;
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
