@@ -37,6 +37,7 @@ inline constexpr uint32_t left_alt = 0x0002;
 inline constexpr uint32_t right_ctrl = 0x0004;
 inline constexpr uint32_t left_ctrl = 0x0008;
 inline constexpr uint32_t shift = 0x0010;
+inline constexpr uint32_t enhanced_key = 0x0100;  // the grey keys: the same keys here
 }  // namespace console_state
 
 // The key the event stands for; none where the event is no key press for the editor (a release,
