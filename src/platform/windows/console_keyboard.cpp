@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/windows/console_keyboard.hpp"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -13,7 +14,7 @@ namespace veldrano::platform {
 ConsoleKeyboard::ConsoleKeyboard(HANDLE input) : input_(input) {
     have_mode_ = GetConsoleMode(input_, &saved_mode_) != 0;
     saved_code_page_ = GetConsoleCP();
-    SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+    SetConsoleMode(input_, ENABLE_WINDOW_INPUT);
     SetConsoleCP(437);
     restore_handle_ = add_console_restore([this] { give_back(); });
 }
@@ -70,7 +71,15 @@ KeyEvent ConsoleKeyboard::wait_key() {
     for (;;) {
         if (take_break()) return {KeyEvent::Kind::break_requested, {}};
         read_waiting_records();
-        if (!holding() && !keys_.empty()) {
+        if (holding()) {
+            // Ctrl+C among the keys that wait is handed out at once: it ends the program.
+            constexpr Key ctrl_c = Key::character(3);
+            const auto found = std::find(keys_.begin(), keys_.end(), ctrl_c);
+            if (found != keys_.end()) {
+                keys_.erase(found);
+                return {KeyEvent::Kind::key, ctrl_c};
+            }
+        } else if (!keys_.empty()) {
             const Key key = keys_.front();
             keys_.pop_front();
             return {KeyEvent::Kind::key, key};

@@ -4,14 +4,17 @@
 // console_key(). Waiting blocks in WaitForMultipleObjects on the console's input handle (signalled
 // while records wait) and the break's wake-up event, so that an idle program uses no CPU.
 //
-// The keyboard takes the console's input for the program's run: Ctrl+C is left to the system
-// (ENABLE_PROCESSED_INPUT), which hands it to the control handler as the break, as it does
-// Ctrl+Break; changes of the buffer's size are reported (ENABLE_WINDOW_INPUT); no line input, no
-// echo. The input code page is 437, so that Alt with the numeric keypad types code page 437's
-// characters. Both are given back at the end and when the console is closed.
+// The keyboard takes the console's input for the program's run: no line input, no echo, changes
+// of the buffer's size reported (ENABLE_WINDOW_INPUT), and Ctrl+C as a key among the others
+// (ENABLE_PROCESSED_INPUT off), so that the line editor takes it in its order after the keys
+// typed before it and writes "*Break*" after the whole line; Ctrl+Break always comes as a control
+// event, which the control handler makes the break (control_events.hpp), and so does Ctrl+C
+// where the system still delivers it as one. The input code page is 437, so that Alt with the
+// numeric keypad types code page 437's characters. Both are given back at the end and when the
+// console is closed.
 //
-// While the keyboard holds (the window is too small for the screen), the keys typed wait; a break
-// still ends the wait.
+// While the keyboard holds (the window is too small for the screen), the keys typed wait; a break,
+// and Ctrl+C among them, still end the wait.
 
 #include <deque>
 #include <functional>
