@@ -5,8 +5,10 @@
 //   cursor ROW COLUMN VISIBLE SIZE window COLUMNS ROWS buffer COLUMNS ROWS
 // (row and column from 1, size in per cent of the cell), or "none" when there is no such process.
 
+// clang-format off
+#include <windows.h>  // before the header that needs its types
 #include <tlhelp32.h>
-#include <windows.h>
+// clang-format on
 
 #include <cstdio>
 #include <cwchar>

@@ -61,12 +61,23 @@ void ConsoleDisplay::take() {
     saved_code_page_ = GetConsoleOutputCP();
     SetConsoleOutputCP(437);
 
-    // The window always lies inside the buffer: it shrinks to what the new buffer allows first.
-    if (have_saved_) {
+    size_to_screen();
+
+    CONSOLE_CURSOR_INFO hidden{underline_percent, FALSE};
+    SetConsoleCursorInfo(output_, &hidden);
+    cursor_visible_ = false;
+    measure();
+    blank_buffer();
+}
+
+// The window always lies inside the buffer: it shrinks to what the new buffer allows first.
+void ConsoleDisplay::size_to_screen() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(output_, &info)) {
         const SHORT width =
-            std::min<SHORT>(saved_.srWindow.Right - saved_.srWindow.Left + 1, screen_columns);
+            std::min<SHORT>(info.srWindow.Right - info.srWindow.Left + 1, screen_columns);
         const SHORT height =
-            std::min<SHORT>(saved_.srWindow.Bottom - saved_.srWindow.Top + 1, screen_rows);
+            std::min<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1, screen_rows);
         const SMALL_RECT shrunk{0, 0, static_cast<SHORT>(width - 1),
                                 static_cast<SHORT>(height - 1)};
         SetConsoleWindowInfo(output_, TRUE, &shrunk);
@@ -74,12 +85,6 @@ void ConsoleDisplay::take() {
     SetConsoleScreenBufferSize(output_, COORD{screen_columns, screen_rows});
     const SMALL_RECT whole{0, 0, screen_columns - 1, screen_rows - 1};
     SetConsoleWindowInfo(output_, TRUE, &whole);
-
-    CONSOLE_CURSOR_INFO hidden{underline_percent, FALSE};
-    SetConsoleCursorInfo(output_, &hidden);
-    cursor_visible_ = false;
-    measure();
-    blank_buffer();
 }
 
 void ConsoleDisplay::measure() {
@@ -90,6 +95,14 @@ void ConsoleDisplay::measure() {
     }
     window_ = ConsoleSize{info.srWindow.Right - info.srWindow.Left + 1,
                           info.srWindow.Bottom - info.srWindow.Top + 1};
+    // What the screen (or the terminal behind the console) can show at most: a console may take
+    // a window larger than that and show only part of it (wine 8.0 on a terminal does: it reports
+    // the terminal's size here, measured).
+    const COORD largest = GetLargestConsoleWindowSize(output_);
+    if (largest.X > 0 && largest.Y > 0) {
+        window_.columns = std::min<int>(window_.columns, largest.X);
+        window_.rows = std::min<int>(window_.rows, largest.Y);
+    }
     // The picture is drawn at the buffer's top-left corner: the window is brought there.
     if (info.srWindow.Left != 0 || info.srWindow.Top != 0) {
         const SMALL_RECT top{0, 0, static_cast<SHORT>(window_.columns - 1),
@@ -126,7 +139,12 @@ void ConsoleDisplay::show(const Picture& picture) {
 void ConsoleDisplay::redraw() {
     std::lock_guard<std::timed_mutex> guard(console_lock());
     if (given_back_) return;
+    const bool fitted = fits();
+    if (!fitted) size_to_screen();
     measure();
+    // Nothing changed for the screen: nothing is drawn again.
+    if (fitted && fits() && shown_valid_) return;
+    if (!fitted && !fits() && notice_shown_) return;
     blank_buffer();
     shown_valid_ = false;
     notice_shown_ = false;

@@ -46,6 +46,7 @@ class ConsoleDisplay : public Display {
 
   private:
     void take();
+    void size_to_screen();
     void give_back();  // under the console lock
     void measure();
     void draw(bool everything);

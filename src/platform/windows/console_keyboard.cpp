@@ -34,6 +34,7 @@ void ConsoleKeyboard::give_back() {
 
 void ConsoleKeyboard::read_waiting_records() {
     bool resized = false;
+    bool any = false;
     for (;;) {
         DWORD waiting = 0;
         if (!GetNumberOfConsoleInputEvents(input_, &waiting) || waiting == 0) break;
@@ -41,6 +42,7 @@ void ConsoleKeyboard::read_waiting_records() {
         DWORD got = 0;
         if (!ReadConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &got))
             break;
+        any = any || got > 0;
         for (DWORD i = 0; i < got; ++i) {
             const INPUT_RECORD& record = records[i];
             if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
@@ -59,7 +61,9 @@ void ConsoleKeyboard::read_waiting_records() {
             }
         }
     }
-    if (resized && on_resize_) on_resize_();
+    // A console need not report that its window can now be larger (wine 8.0 on a terminal does
+    // not when the terminal grows): while the keys wait, every input looks at the size again.
+    if ((resized || (any && holding())) && on_resize_) on_resize_();
 }
 
 bool ConsoleKeyboard::key_waiting() {
