@@ -187,6 +187,43 @@ try {
   } else {
     console.log('ok   console screen the end: exit status 0, the picture kept');
   }
+  tmux('kill-server');
+
+  // A terminal of 70 × 20, which wine's console reports as the largest window: the notice stands
+  // instead of the screen and the keys wait (the keys that would end the program at once, from
+  // the title through the main menu to the closing screen, do not); Ctrl+C still ends the
+  // program, the second one ending the closing wait that the notice hides.
+  fs.rmSync(statusFile, { force: true });
+  tmux('new-session', '-d', '-s', 't', '-x', '70', '-y', '20',
+    `'${wine}' '${exe}'; echo $? > '${statusFile}.tmp' && mv '${statusFile}.tmp' '${statusFile}'; exec sleep 60`);
+  const notice = 'Please make the console window at least 80 × 25 characters';
+  let shown = false;
+  for (let i = 0; i < 100 && !shown; i++) {
+    shown = tmux('capture-pane', '-p', '-J', '-t', 't').includes(notice);
+    if (!shown) sleep(100);
+  }
+  for (const key of ['Enter', '5', 'Enter', 'Enter']) tmux('send-keys', '-t', 't', key);
+  sleep(1500);
+  const held = tmux('capture-pane', '-p', '-J', '-t', 't');
+  if (!shown || !held.includes(notice) || fs.existsSync(statusFile)) {
+    console.error(`FAIL console screen the notice: shown ${shown}\n${held}`);
+    failed = 1;
+  } else {
+    tmux('send-keys', '-t', 't', 'C-c');
+    sleep(500);
+    tmux('send-keys', '-t', 't', 'C-c');
+    status = null;
+    for (let i = 0; i < 100 && status === null; i++) {
+      if (fs.existsSync(statusFile)) status = fs.readFileSync(statusFile, 'utf8').trim();
+      else sleep(100);
+    }
+    if (status !== '0') {
+      console.error(`FAIL console screen the notice: exit status ${status} after Ctrl+C`);
+      failed = 1;
+    } else {
+      console.log('ok   console screen the notice on a small window, the keys held, Ctrl+C');
+    }
+  }
 } finally {
   try {
     tmux('kill-server');
