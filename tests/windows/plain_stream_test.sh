@@ -42,6 +42,16 @@ for name in "${plain_stream_cases[@]}"; do
     compare "$name"
 done
 
+# The command line: --help, --version and a usage error, on both streams.
+for arguments in --help --version --bogus "--version extra"; do
+    # shellcheck disable=SC2086 # the arguments are split on purpose
+    { "$native" $arguments >"$work/native" 2>"$work/native.err" && native_status=0; } || native_status=$?
+    # shellcheck disable=SC2086
+    { "$wine" "$exe" $arguments >"$work/windows" 2>"$work/windows.err" && windows_status=0; } ||
+        windows_status=$?
+    compare "arguments $arguments"
+done
+
 # The output's reader gone after the first bytes: exit status 1, nothing on standard error.
 every_screen >"$work/keys"
 native_status=0
