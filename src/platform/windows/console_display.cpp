@@ -19,8 +19,8 @@ namespace {
 constexpr DWORD underline_percent = 13;
 constexpr DWORD lower_half_percent = 50;
 
-// The notice's colours: the console's own light grey on black.
-constexpr WORD notice_attribute = 0x07;
+// The colours of the notice and of the cells outside the screen: light grey on black.
+constexpr WORD plain_attribute = 0x07;
 
 constexpr std::string_view notice_text =
     "Please make the console window at least 80 \xC3\x97 25 characters: enlarge it, or choose a "
@@ -103,10 +103,11 @@ void ConsoleDisplay::measure() {
         window_.columns = std::min<int>(window_.columns, largest.X);
         window_.rows = std::min<int>(window_.rows, largest.Y);
     }
-    // The picture is drawn at the buffer's top-left corner: the window is brought there.
+    // The picture is drawn at the buffer's top-left corner: the window, of its size, is brought
+    // there.
     if (info.srWindow.Left != 0 || info.srWindow.Top != 0) {
-        const SMALL_RECT top{0, 0, static_cast<SHORT>(window_.columns - 1),
-                             static_cast<SHORT>(window_.rows - 1)};
+        const SMALL_RECT top{0, 0, static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left),
+                             static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top)};
         SetConsoleWindowInfo(output_, TRUE, &top);
     }
 }
@@ -121,7 +122,7 @@ void ConsoleDisplay::blank_buffer() {
     const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
     DWORD done = 0;
     FillConsoleOutputCharacterW(output_, L' ', cells, COORD{0, 0}, &done);
-    FillConsoleOutputAttribute(output_, notice_attribute, cells, COORD{0, 0}, &done);
+    FillConsoleOutputAttribute(output_, plain_attribute, cells, COORD{0, 0}, &done);
 }
 
 void ConsoleDisplay::show(const Picture& picture) {
