@@ -220,6 +220,9 @@ void ConsoleDisplay::draw_notice() {
     shown_valid_ = false;
 }
 
+// The console's own bell: BEL written with processed output (the mode a console starts in).
+// wine 8.0's console on a terminal passes no BEL on (measured: neither WriteConsoleW nor
+// WriteFile nor MessageBeep reaches the terminal).
 void ConsoleDisplay::bell() {
     std::lock_guard<std::timed_mutex> guard(console_lock());
     if (given_back_) return;

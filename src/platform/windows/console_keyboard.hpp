@@ -9,9 +9,14 @@
 // (ENABLE_PROCESSED_INPUT off), so that the line editor takes it in its order after the keys
 // typed before it and writes "*Break*" after the whole line; Ctrl+Break always comes as a control
 // event, which the control handler makes the break (control_events.hpp), and so does Ctrl+C
-// where the system still delivers it as one. The input code page is 437, so that Alt with the
-// numeric keypad types code page 437's characters. Both are given back at the end and when the
-// console is closed.
+// where the system still delivers it as one: wine 8.0's console on a terminal always does, and
+// drops the keys that wait (measured).
+//
+// wine 8.0's console on a terminal reads Home and End only in xterm's form (ESC [ H, ESC [ F),
+// not as tmux and screen send them (ESC [ 1 ~, ESC [ 4 ~), for which it reports virtual-key code
+// 0 (measured): a Windows console sends VK_HOME and VK_END. The input code page is 437, so that Alt
+// with the numeric keypad types code page 437's characters. Both are given back at the end and when
+// the console is closed.
 //
 // While the keyboard holds (the window is too small for the screen), the keys typed wait; a break,
 // and Ctrl+C among them, still end the wait.
