@@ -4,6 +4,8 @@
 // and colours, the cursor's place, and the console's own cursor (its height: underline or the
 // insert mode's half block, read by console_probe.exe, as wine's console does not show it on the
 // terminal) are compared with the native program's own picture after the same keys.
+// At the end, the console's size, colours, cursor and code pages are to be as they were before
+// the program, after each way of ending it.
 //   node tests/windows/console_screen_test.cjs VELDRANO_EXE PICTURE_DUMP CONSOLE_PROBE_EXE
 // (WINEPREFIX set.) Polls every 100 ms until the pane shows the picture, giving up after 10 s.
 'use strict';
@@ -224,9 +226,45 @@ try {
       console.log('ok   console screen the notice on a small window, the keys held, Ctrl+C');
     }
   }
+  tmux('kill-server');
+
+  // The console given back at every end: console_probe sets its console to what no program
+  // leaves it in, runs the program on it, and tells what the program left. Only the cursor's
+  // place may differ: it is on the line below the program's last picture.
+  const ends = [
+    ['the normal end', [['Enter'], ['5', 'Enter'], ['Enter']]],
+    ['a run-time error', [['Enter'], ['3', 'Enter'], ['4', 'Enter'], ['1', 'Enter'], ['0', 'Enter'], ['x']]],
+    ['the break', [['Enter'], ['C-c'], ['x']]],
+  ];
+  const report = path.join(work, 'given-back.txt');
+  for (const [name, keys] of ends) {
+    fs.rmSync(report, { force: true });
+    tmux('new-session', '-d', '-s', 't', '-x', '80', '-y', '25',
+      `'${wine}' '${probe}' run '${exe}' > '${report}.tmp'; mv '${report}.tmp' '${report}'; exec sleep 60`);
+    for (let i = 0; i < 100 && !tmux('capture-pane', '-p', '-t', 't').includes('Press the enter key'); i++)
+      sleep(100);
+    for (const k of keys) {
+      tmux('send-keys', '-t', 't', ...k);
+      sleep(300);
+    }
+    let lines = [];
+    for (let i = 0; i < 100 && lines.length === 0; i++) {
+      if (fs.existsSync(report)) lines = fs.readFileSync(report, 'utf8').trim().split(/\r?\n/);
+      else sleep(100);
+    }
+    const [set = '', given = ''] = lines;
+    const unplaced = (state) => state.replace(/^cursor \d+ \d+ /, 'cursor ');
+    if (!set.includes('colours 1E') || unplaced(given) !== unplaced(set)) {
+      console.error(`FAIL console screen given back after ${name}:\n  set   ${set}\n  after ${given}`);
+      failed = 1;
+    } else {
+      console.log(`ok   console screen given back after ${name}: ${unplaced(given)}`);
+    }
+    tmux('kill-server');
+  }
 } finally {
   try {
-    tmux('kill-server');
+    execFileSync('tmux', ['-L', socket, 'kill-server'], { stdio: 'ignore' });
   } catch (e) {}
   fs.rmSync(work, { recursive: true, force: true });
 }
