@@ -7,6 +7,9 @@
 //   stream/    the plain stream's display and keyboard               (uses posix/, text/)
 //   terminal/  the full-screen terminal: keys/ and screen/           (uses stream/, posix/, text/)
 //   web/       the page's screen and keys                            (uses stream/, posix/, text/)
+//   windows/   the Win32 console, in place of posix/: it implements the three headers of posix/
+//              that stream/ and main.cpp include (write_all, polled_keyboard, standard_streams)
+//                                                                     (uses stream/, text/)
 // The platform uses only the console and the arithmetic.
 //
 // open_terminal.cpp (the terminal build) chooses the platform for standard input and standard

@@ -246,11 +246,21 @@ inline Outcome software_square_root(Extended a) {
     return in_software([&] { return of(square_root(a)); });
 }
 
+// The x87's own FSQRT where there is one: MinGW-w64's sqrtl answers a negative operand with a
+// NaN of its own and raises no invalid flag (measured under wine), so the library is no oracle.
+inline long double hardware_sqrt(long double x) {
+#if defined(VELDRANO_HAVE_X87)
+    return x87::fsqrt(x);
+#else
+    return sqrtl(x);
+#endif
+}
+
 inline Outcome hardware_square_root(Extended a) {
     volatile long double x = to_hardware(a);
     return on_hardware(
         [&] {
-            volatile long double r = sqrtl(x);
+            volatile long double r = hardware_sqrt(x);
             return from_hardware(r);
         },
         true);

@@ -10,6 +10,7 @@
 //   t:TEXT        each character typed on its own          enter        the Enter key
 //   p:TEXT        a paste: all its keys typed together     ctrl:X       Ctrl with the letter X
 //   k:NAME[:MODS] a named key (left, home, insert, ...) with modifiers (1 Shift, 2 Ctrl, 4 Alt)
+//   break         the break key (Ctrl+Break), pressed after the steps before it
 
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,8 @@ bool add_step(DumpingKeyboard& keys, const std::string& step) {
         step.find(':') == std::string::npos ? "" : step.substr(step.find(':') + 1);
     if (step == "enter") {
         keys.enter();
+    } else if (step == "break") {
+        keys.press_break();
     } else if (kind == "t") {
         keys.type(value);
     } else if (kind == "p") {
