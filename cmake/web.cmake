@@ -43,3 +43,21 @@ foreach(file ${page_files})
     list(APPEND site_files ${VELDRANO_WEB_SITE}/${name})
 endforeach()
 add_custom_target(veldrano_page ALL DEPENDS ${site_files})
+
+# The PC's 9 x 16 letters for the page: Debian's fonts-pc, made a WOFF2 (CC BY-SA 4.0, its
+# credit is in index.html).
+find_file(VELDRANO_PC_FONT Px_IBM_VGA9.ttf PATHS /usr/share/fonts/pc NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+          DOC "The 9 x 16 VGA face (Debian package fonts-pc)")
+find_program(VELDRANO_WOFF2_COMPRESS woff2_compress NO_CMAKE_FIND_ROOT_PATH DOC "woff2_compress (Debian package woff2)")
+if(NOT VELDRANO_PC_FONT OR NOT VELDRANO_WOFF2_COMPRESS)
+    message(FATAL_ERROR "The page needs Px_IBM_VGA9.ttf (fonts-pc) and woff2_compress (woff2)")
+endif()
+set(font_work ${CMAKE_BINARY_DIR}/letters)
+add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/letters.woff2
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${font_work}
+                   COMMAND ${CMAKE_COMMAND} -E copy ${VELDRANO_PC_FONT} ${font_work}/letters.ttf
+                   COMMAND ${VELDRANO_WOFF2_COMPRESS} ${font_work}/letters.ttf > /dev/null
+                   COMMAND ${CMAKE_COMMAND} -E copy ${font_work}/letters.woff2
+                           ${VELDRANO_WEB_SITE}/letters.woff2
+                   DEPENDS ${VELDRANO_PC_FONT})
+add_custom_target(veldrano_letters ALL DEPENDS ${VELDRANO_WEB_SITE}/letters.woff2)

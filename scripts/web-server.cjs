@@ -13,6 +13,7 @@ const types = {
     '.css': 'text/css; charset=utf-8',
     '.wasm': 'application/wasm',
     '.png': 'image/png',
+    '.woff2': 'font/woff2',
     '.txt': 'text/plain; charset=utf-8',
 };
 
