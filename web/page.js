@@ -191,7 +191,7 @@
 
     // ---- Starting and ending ----------------------------------------------------------------
 
-    let wasm = null;  // the program's code, fetched once for every start
+    let wasm = null;  // the program's code, fetched and compiled once for every start
 
     function fail(why) {
         running = false;
@@ -221,12 +221,19 @@
             if (!wasm) {
                 const response = await fetch('veldrano.wasm');
                 if (!response.ok) throw new Error('veldrano.wasm: ' + response.status + ' ' + response.statusText);
-                wasm = await response.arrayBuffer();
+                // Compiled while it arrives, where the browser can.
+                wasm = await (WebAssembly.compileStreaming ?
+                    WebAssembly.compileStreaming(response) :
+                    response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
             }
             running = true;
             document.documentElement.dataset.state = 'running';
             await createVeldrano({
-                wasmBinary: wasm,
+                instantiateWasm(imports, receive) {
+                    WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm),
+                        (error) => fail(error && error.message ? error.message : String(error)));
+                    return {};
+                },
                 arguments: [],
                 veldranoPage: bridge,
                 onAbort: (what) => fail(String(what)),

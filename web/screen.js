@@ -25,7 +25,7 @@ window.veldranoScreen = (() => {
     cursor.className = 'cursor';
     cursor.hidden = true;
     screen.append(canvas, blinkCanvas, cursor);
-    const context = canvas.getContext('2d', { alpha: false });
+    const context = canvas.getContext('2d');
     const blinkContext = blinkCanvas.getContext('2d');
 
     // What the program showed last, and what the canvases show.
@@ -43,17 +43,17 @@ window.veldranoScreen = (() => {
     const cellHeight = () => glyphHeight * layout.scaleY;
 
     // ---- Glyphs -------------------------------------------------------------------------------
-    // masks: one canvas with the 256 glyphs side by side, white where there is ink; tinted: the
-    // same in one colour, made when the colour is first needed.
+    // The ink of each of the 256 glyphs, row by row: for the PC face 9 x 16 values of 0 or 1 a
+    // glyph, for the system font the cell's device pixels, 0 to 255 (its antialiasing). A glyph
+    // is made when a cell first needs it: the browser's first drawing of a glyph of a font is
+    // slow (about 0.1 ms), and a screen has few of the 256.
 
     let letters = 'pc';  // or 'system'
     let pcFace = null;  // the PC face's FontFace while it loads or once loaded; null: none
     let pcReady = false;
-    let masks = null;
-    let maskWidth = glyphWidth;
-    let maskHeight = glyphHeight;
-    let tinted = [];
-    let pcMasks = null;  // the PC face's 256 bitmaps, kept for the frames in the system font
+    let pcGlyphs = null;  // the PC face's glyphs, also for the frames in the system font
+    let glyphs = null;  // what draws now
+    let useSystem = false;
 
     function isFrame(codePoint) {
         return codePoint >= 0x2500 && codePoint <= 0x259f;
@@ -64,128 +64,257 @@ window.veldranoScreen = (() => {
         return codePoint === 0 ? ' ' : String.fromCodePoint(codePoint);
     }
 
-    // The PC face drawn at its own size, every pixel made fully on or off.
-    function pcGlyphs() {
-        const glyphs = document.createElement('canvas');
-        glyphs.width = 256 * glyphWidth;
-        glyphs.height = glyphHeight;
-        const draw = glyphs.getContext('2d', { willReadFrequently: true });
-        draw.font = glyphHeight + 'px "' + pcFamily + '"';
-        draw.textBaseline = 'alphabetic';
-        draw.fillStyle = '#fff';
-        for (let byte = 0; byte < 256; ++byte) {
-            draw.fillText(character(byte), byte * glyphWidth, 12);  // 12 pixels above the baseline
-        }
-        const image = draw.getImageData(0, 0, glyphs.width, glyphs.height);
-        const data = image.data;
-        for (let i = 0; i < data.length; i += 4) {
-            const on = data[i + 3] >= 128;
-            data[i] = data[i + 1] = data[i + 2] = 255;
-            data[i + 3] = on ? 255 : 0;
-        }
-        draw.putImageData(image, 0, 0);
-        return glyphs;
+    // Glyphs of width x height pixels that the browser draws in white (drawGlyph) in the font;
+    // need(bytes) makes those not made yet, finish(ink) turns the coverage into the ink.
+    function glyphSet(width, height, font, drawGlyph, finish) {
+        const size = width * height;
+        const ink = new Uint8Array(256 * size);
+        const made = new Uint8Array(256);
+        const empty = new Uint8Array(256);  // no ink at all: the background alone
+        return {
+            ink,
+            made,
+            empty,
+            need(bytes) {
+                if (bytes.length === 0) return;
+                const sheet = document.createElement('canvas');
+                sheet.width = bytes.length * width;
+                sheet.height = height;
+                const draw = sheet.getContext('2d', { willReadFrequently: true });
+                draw.fillStyle = '#fff';
+                draw.font = font;
+                bytes.forEach((byte, i) => drawGlyph(draw, byte, i * width));
+                const data = draw.getImageData(0, 0, sheet.width, height).data;
+                bytes.forEach((byte, i) => {
+                    let at = byte * size;
+                    let any = 0;
+                    for (let y = 0; y < height; ++y) {
+                        for (let x = 0; x < width; ++x) {
+                            ink[at] = finish(data[4 * (y * sheet.width + i * width + x) + 3]);
+                            any |= ink[at++];
+                        }
+                    }
+                    made[byte] = 1;
+                    empty[byte] = any ? 0 : 1;
+                });
+            },
+        };
+    }
+
+    // The PC face at its own size, every pixel made fully on or off.
+    function pcGlyphSet() {
+        return glyphSet(glyphWidth, glyphHeight, glyphHeight + 'px "' + pcFamily + '"',
+            (draw, byte, x) => draw.fillText(character(byte), x, 12),  // 12 pixels above the baseline
+            (coverage) => (coverage >= 128 ? 1 : 0));
     }
 
     // The system's monospace font at the cell's size in device pixels, centred in the cell; the
     // frame and block glyphs come from the PC face where it is loaded, so that frames still join.
-    function systemGlyphs() {
+    function systemGlyphSet() {
         const width = cellWidth();
         const height = cellHeight();
-        const glyphs = document.createElement('canvas');
-        glyphs.width = 256 * width;
-        glyphs.height = height;
-        const draw = glyphs.getContext('2d');
-        draw.font = '100px ' + systemFamily;
-        const metrics = draw.measureText('M');
+        const probe = document.createElement('canvas').getContext('2d');
+        probe.font = '100px ' + systemFamily;
+        const metrics = probe.measureText('M');
         const ascent = metrics.fontBoundingBoxAscent || 80;
         const descent = metrics.fontBoundingBoxDescent || 20;
-        const size = Math.min(100 * width / metrics.width, 100 * height / (ascent + descent));
-        draw.font = size + 'px ' + systemFamily;
-        draw.textAlign = 'center';
-        draw.textBaseline = 'alphabetic';
-        draw.fillStyle = '#fff';
+        const size = Math.min((100 * width) / metrics.width, (100 * height) / (ascent + descent));
         const baseline = (height - (size * (ascent + descent)) / 100) / 2 + (size * ascent) / 100;
-        draw.imageSmoothingEnabled = false;
-        for (let byte = 0; byte < 256; ++byte) {
-            const codePoint = codePoints ? codePoints[byte] : byte;
-            if (isFrame(codePoint) && pcMasks) {
-                draw.drawImage(pcMasks, byte * glyphWidth, 0, glyphWidth, glyphHeight,
-                    byte * width, 0, width, height);
+        const set = glyphSet(width, height, size + 'px ' + systemFamily, (draw, byte, x) => {
+            const codePoint = codePoints[byte];
+            if (isFrame(codePoint) && pcGlyphs) {
+                pcGlyphs.need(pcGlyphs.made[byte] ? [] : [byte]);
+                const bits = byte * glyphWidth * glyphHeight;
+                for (let row = 0; row < glyphHeight; ++row) {
+                    for (let column = 0; column < glyphWidth; ++column) {
+                        if (pcGlyphs.ink[bits + row * glyphWidth + column]) {
+                            draw.fillRect(x + column * layout.scaleX, row * layout.scaleY,
+                                layout.scaleX, layout.scaleY);
+                        }
+                    }
+                }
             } else {
-                draw.fillText(character(byte), byte * width + width / 2, baseline);
+                draw.textAlign = 'center';
+                draw.fillText(character(byte), x + width / 2, baseline);
             }
-        }
-        return glyphs;
+        }, (coverage) => coverage);
+        return set;
     }
 
-    function makeMasks() {
+    function makeGlyphs() {
         if (!codePoints) return false;
-        if (pcReady && !pcMasks) pcMasks = pcGlyphs();
-        if (letters === 'pc' && pcReady) {
-            masks = pcMasks;
-            maskWidth = glyphWidth;
-            maskHeight = glyphHeight;
-        } else if (letters === 'system' || !pcFace) {
-            masks = systemGlyphs();
-            maskWidth = cellWidth();
-            maskHeight = cellHeight();
-        } else {
-            return false;  // the PC face is still loading
-        }
-        tinted = [];
+        if (pcReady && !pcGlyphs) pcGlyphs = pcGlyphSet();
+        useSystem = !(letters === 'pc' && pcReady);
+        if (useSystem && letters === 'pc' && pcFace) return false;  // the PC face still loads
+        glyphs = useSystem ? systemGlyphSet() : pcGlyphs;
         return true;
     }
 
-    function tint(colour) {
-        if (!tinted[colour]) {
-            const coloured = document.createElement('canvas');
-            coloured.width = masks.width;
-            coloured.height = masks.height;
-            const draw = coloured.getContext('2d');
-            draw.drawImage(masks, 0, 0);
-            draw.globalCompositeOperation = 'source-in';
-            draw.fillStyle = palette[colour];
-            draw.fillRect(0, 0, coloured.width, coloured.height);
-            tinted[colour] = coloured;
+    // ---- Drawing ------------------------------------------------------------------------------
+    // The cells are drawn into the canvases' pixels here and handed to the canvas as the
+    // rectangle that changed: no scaling or blending by the browser, so every pixel is exact.
+
+    const colours = new Uint32Array(palette.map((hex) => {
+        const value = parseInt(hex.slice(1), 16);
+        return (0xff000000 | ((value & 0xff) << 16) | (value & 0xff00) | (value >> 16)) >>> 0;
+    }));
+    let image = null;  // the main canvas's pixels
+    let pixels = null;
+    let blinkImage = null;  // the blinking glyphs' pixels, transparent elsewhere
+    let blinkPixels = null;
+    let stride = 0;
+    const dirty = [{}, {}];  // the changed rectangle of each, in cells
+
+    function touch(which, column, row) {
+        const box = dirty[which];
+        if (box.left === undefined) {
+            box.left = box.right = column;
+            box.top = box.bottom = row;
+            return;
         }
-        return tinted[colour];
+        box.left = Math.min(box.left, column);
+        box.right = Math.max(box.right, column);
+        box.top = Math.min(box.top, row);
+        box.bottom = Math.max(box.bottom, row);
     }
 
-    // ---- Drawing ------------------------------------------------------------------------------
+    function flush(which, target, data) {
+        const box = dirty[which];
+        if (box.left === undefined) return;
+        target.putImageData(data, 0, 0, box.left * cellWidth(), box.top * cellHeight(),
+            (box.right - box.left + 1) * cellWidth(), (box.bottom - box.top + 1) * cellHeight());
+        dirty[which] = {};
+    }
+
+    // One glyph into a buffer: ink in foreground, the rest in background (0: transparent).
+    function writeGlyph(buffer, origin, byte, foreground, background) {
+        const scaleX = layout.scaleX;
+        const scaleY = layout.scaleY;
+        if (!useSystem) {
+            const pcBits = glyphs.ink;
+            let bits = byte * glyphWidth * glyphHeight;
+            let line = origin;
+            for (let y = 0; y < glyphHeight; ++y, bits += glyphWidth) {
+                for (let repeat = 0; repeat < scaleY; ++repeat, line += stride) {
+                    let at = line;
+                    for (let x = 0; x < glyphWidth; ++x) {
+                        const colour = pcBits[bits + x] ? foreground : background;
+                        for (let k = 0; k < scaleX; ++k) buffer[at++] = colour;
+                    }
+                }
+            }
+            return;
+        }
+        const width = cellWidth();
+        const height = cellHeight();
+        const coverage = glyphs.ink;
+        let ink = byte * width * height;
+        for (let y = 0, line = origin; y < height; ++y, line += stride) {
+            for (let x = 0; x < width; ++x) {
+                const alpha = coverage[ink++];
+                buffer[line + x] = alpha === 0 ? background : alpha === 255 ? foreground :
+                    mix(foreground, background, alpha);
+            }
+        }
+    }
+
+    function mix(foreground, background, alpha) {
+        if (background === 0) return ((foreground & 0x00ffffff) | (alpha << 24)) >>> 0;
+        let out = 0xff000000;
+        for (let shift = 0; shift < 24; shift += 8) {
+            const f = (foreground >>> shift) & 0xff;
+            const b = (background >>> shift) & 0xff;
+            out |= Math.round(b + ((f - b) * alpha) / 255) << shift;
+        }
+        return out >>> 0;
+    }
 
     function drawCell(index) {
         const byte = cells[2 * index];
         const attribute = cells[2 * index + 1];
-        const width = cellWidth();
-        const height = cellHeight();
-        const x = (index % columns) * width;
-        const y = Math.floor(index / columns) * height;
+        const column = index % columns;
+        const row = Math.floor(index / columns);
+        const origin = row * cellHeight() * stride + column * cellWidth();
+        const foreground = colours[attribute & 0x0f];
+        const background = colours[(attribute >> 4) & 0x07];
         const blinks = (attribute & 0x80) !== 0;
         const wasBlinking = drawnValid && (drawn[2 * index + 1] & 0x80) !== 0;
-        context.fillStyle = palette[(attribute >> 4) & 0x07];
-        context.fillRect(x, y, width, height);
-        const glyphs = tint(attribute & 0x0f);
-        const target = blinks ? blinkContext : context;
-        if (blinks || wasBlinking) blinkContext.clearRect(x, y, width, height);
-        target.drawImage(glyphs, byte * maskWidth, 0, maskWidth, maskHeight, x, y, width, height);
+        if (blinks) {
+            writeGlyph(pixels, origin, 0, background, background);  // glyph 0 has no ink
+            writeGlyph(blinkPixels, origin, byte, foreground, 0);
+        } else {
+            writeGlyph(pixels, origin, byte, foreground, background);
+            if (wasBlinking) writeGlyph(blinkPixels, origin, 0, 0, 0);
+        }
+        touch(0, column, row);
+        if (blinks || wasBlinking) touch(1, column, row);
         if (blinks !== wasBlinking) blinking += blinks ? 1 : -1;
         drawn[2 * index] = byte;
         drawn[2 * index + 1] = attribute;
     }
 
+    // A cell that shows its background alone, on no blinking layer before or now.
+    function plain(index) {
+        return glyphs.empty[cells[2 * index]] === 1 && (cells[2 * index + 1] & 0x80) === 0 &&
+            !(drawnValid && (drawn[2 * index + 1] & 0x80) !== 0);
+    }
+
+    function fillRun(row, column, end, colour) {
+        const start = row * cellHeight() * stride + column * cellWidth();
+        const length = (end - column) * cellWidth();
+        for (let y = 0, line = start; y < cellHeight(); ++y, line += stride) {
+            pixels.fill(colour, line, line + length);
+        }
+        for (let c = column; c < end; ++c) {
+            const index = row * columns + c;
+            drawn[2 * index] = cells[2 * index];
+            drawn[2 * index + 1] = cells[2 * index + 1];
+        }
+        touch(0, column, row);
+        touch(0, end - 1, row);
+    }
+
     let ready = false;  // glyphs made and the canvases sized
+
+    function changed(index) {
+        return !drawnValid || drawn[2 * index] !== cells[2 * index] ||
+            drawn[2 * index + 1] !== cells[2 * index + 1];
+    }
 
     function draw() {
         if (!ready) return;
+        const missing = [];
         for (let index = 0; index < rows * columns; ++index) {
-            if (drawnValid && drawn[2 * index] === cells[2 * index] &&
-                drawn[2 * index + 1] === cells[2 * index + 1]) {
-                continue;
+            const byte = cells[2 * index];
+            if (!glyphs.made[byte] && changed(index) && !missing.includes(byte)) missing.push(byte);
+        }
+        if (!glyphs.made[0] && !missing.includes(0)) missing.push(0);  // for blinking cells
+        glyphs.need(missing);
+        for (let row = 0; row < rows; ++row) {
+            for (let column = 0; column < columns;) {
+                const index = row * columns + column;
+                if (!changed(index)) {
+                    ++column;
+                } else if (plain(index)) {
+                    // A run of changed blank cells of one background: filled line by line.
+                    const background = cells[2 * index + 1] & 0x70;
+                    let end = column + 1;
+                    while (end < columns && changed(index + end - column) &&
+                           plain(index + end - column) &&
+                           (cells[2 * (index + end - column) + 1] & 0x70) === background) {
+                        ++end;
+                    }
+                    fillRun(row, column, end, colours[background >> 4]);
+                    column = end;
+                } else {
+                    drawCell(index);
+                    ++column;
+                }
             }
-            drawCell(index);
         }
         drawnValid = true;
+        flush(0, context, image);
+        flush(1, blinkContext, blinkImage);
         blinkCanvas.classList.toggle('on', blinking > 0);
         placeCursor();
         screen.dataset.paints = String(Number(screen.dataset.paints || 0) + 1);
@@ -209,15 +338,18 @@ window.veldranoScreen = (() => {
 
     // Everything again: after a change of size, of letters, or a fresh start.
     function redraw() {
-        ready = makeMasks();
+        ready = makeGlyphs();
         if (!ready) return;
-        context.fillStyle = palette[0];
-        context.fillRect(0, 0, canvas.width, canvas.height);
-        blinkContext.clearRect(0, 0, blinkCanvas.width, blinkCanvas.height);
+        if (!image || image.width !== canvas.width || image.height !== canvas.height) {
+            image = context.createImageData(canvas.width, canvas.height);
+            blinkImage = blinkContext.createImageData(canvas.width, canvas.height);
+            pixels = new Uint32Array(image.data.buffer);
+            blinkPixels = new Uint32Array(blinkImage.data.buffer);
+            stride = canvas.width;
+        }
         blinking = 0;
+        blinkPixels.fill(0);
         drawnValid = false;
-        context.imageSmoothingEnabled = false;
-        blinkContext.imageSmoothingEnabled = false;
         draw();
     }
 
@@ -280,7 +412,18 @@ window.veldranoScreen = (() => {
         document.fonts.add(pcFace);
         pcFace.load().then(() => {
             pcReady = true;
-            pcMasks = null;
+            pcGlyphs = null;
+            if (!codePoints) {
+                // While the program still loads: the browser's first drawing in the face is slow
+                // (10 ms here), and so is its first of each glyph; ASCII and the frames are
+                // drawn now, so that the title is drawn at once.
+                const warm = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
+                warm.font = glyphHeight + 'px "' + pcFamily + '"';
+                let text = '';
+                for (let c = 0x20; c < 0x7f; ++c) text += String.fromCharCode(c);
+                warm.fillText(text + '\u2550\u2551\u2554\u2557\u255a\u255d\u2560\u2563', 0, 12);
+                warm.getImageData(0, 0, 1, 1);
+            }
             redraw();
         }, () => {
             pcFace = null;  // the system font then
@@ -307,10 +450,10 @@ window.veldranoScreen = (() => {
         palette,
         // From the program: the code point of each of the 256 bytes.
         glyphs(points) {
-            const changed = !codePoints || points.some((p, i) => p !== codePoints[i]);
+            const differs = !codePoints || points.some((p, i) => p !== codePoints[i]);
             codePoints = Array.from(points);
-            if (changed) {
-                pcMasks = null;
+            if (differs) {
+                pcGlyphs = null;
                 redraw();
             }
         },
@@ -361,7 +504,7 @@ window.veldranoScreen = (() => {
                 cursor: { row: state.row, column: state.column, visible: state.visible,
                     shape: state.insert ? 'insert' : 'overwrite' },
                 drawn: ready && drawnValid,
-                letters: masks === pcMasks && pcMasks ? 'pc' : 'system',
+                letters: useSystem ? 'system' : 'pc',
                 box: { left: box.left, top: box.top, width: box.width, height: box.height },
                 scaleX: layout.scaleX,
                 scaleY: layout.scaleY,
