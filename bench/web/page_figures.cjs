@@ -150,18 +150,26 @@ function siteWithOneLine() {
         console.log(`key press to changed cells: median ${median(changed).toFixed(2)} ms, max ${Math.max(...changed).toFixed(2)} ms (40 keys)`);
         console.log(`  of that, drawing the cells: median ${median(paints).toFixed(3)} ms, max ${Math.max(...paints).toFixed(3)} ms (${paints.length} paints)`);
         console.log(`key press to the frame that shows them: median ${median(painted).toFixed(2)} ms, max ${Math.max(...painted).toFixed(2)} ms`);
-        const client = await page.createCDPSession();
-        await client.send('Performance.enable');
-        const metric = async () => {
-            const { metrics } = await client.send('Performance.getMetrics');
-            const get = (name) => metrics.find((m) => m.name === name).value;
-            return { task: get('TaskDuration'), script: get('ScriptDuration'), time: get('Timestamp') };
+        // The main thread's work over 10 s: at the prompt (the cursor blinking), and on the
+        // one-line page as the floor that the browser itself takes.
+        const idle = async (target) => {
+            const client = await target.createCDPSession();
+            await client.send('Performance.enable');
+            const metric = async () => {
+                const { metrics } = await client.send('Performance.getMetrics');
+                const get = (name) => metrics.find((m) => m.name === name).value;
+                return { task: get('TaskDuration'), script: get('ScriptDuration'), time: get('Timestamp') };
+            };
+            const before = await metric();
+            await new Promise((resolve) => setTimeout(resolve, 10000));
+            const after = await metric();
+            const wall = after.time - before.time;
+            return `${wall.toFixed(1)} s: main-thread tasks ${(1000 * (after.task - before.task)).toFixed(1)} ms (${(100 * (after.task - before.task) / wall).toFixed(3)} %), script ${(1000 * (after.script - before.script)).toFixed(1)} ms`;
         };
-        const before = await metric();
-        await new Promise((resolve) => setTimeout(resolve, 10000));
-        const after = await metric();
-        const wall = after.time - before.time;
-        console.log(`waiting at a prompt for ${wall.toFixed(1)} s: main-thread tasks ${(1000 * (after.task - before.task)).toFixed(1)} ms (${(100 * (after.task - before.task) / wall).toFixed(3)} %), script ${(1000 * (after.script - before.script)).toFixed(1)} ms`);
+        console.log('waiting at a prompt for ' + await idle(page));
+        const oneLine = await session.browser.newPage();
+        await oneLine.goto(session.url + 'one-line.html');
+        console.log('the one-line page for ' + await idle(oneLine));
     } finally {
         await session.close();
         fs.rmSync(served, { recursive: true, force: true });
