@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The 80 x 25 screen on a canvas: each cell its background and its glyph in one of the 16 PC
 // colours, repainting only the cells that change; the cursor and blinking text are layers that
-// the compositor blinks (CSS animations), so nothing runs on the page's thread while it waits.
+// the compositor blinks (CSS animations, for 5 s after each change), so nothing runs on the
+// page's thread while it waits.
 // The letters are the PC's 9 x 16 face (letters.woff2) or the system's monospace font.
 'use strict';
 
@@ -316,6 +317,9 @@ window.veldranoScreen = (() => {
         flush(0, context, image);
         flush(1, blinkContext, blinkImage);
         blinkCanvas.classList.toggle('on', blinking > 0);
+        // The blinking starts again with every change of the screen.
+        blinkCanvas.classList.toggle('again');
+        cursor.classList.toggle('again');
         placeCursor();
         screen.dataset.paints = String(Number(screen.dataset.paints || 0) + 1);
     }

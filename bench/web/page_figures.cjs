@@ -164,12 +164,15 @@ function siteWithOneLine() {
             await new Promise((resolve) => setTimeout(resolve, 10000));
             const after = await metric();
             const wall = after.time - before.time;
-            return `${wall.toFixed(1)} s: main-thread tasks ${(1000 * (after.task - before.task)).toFixed(1)} ms (${(100 * (after.task - before.task) / wall).toFixed(3)} %), script ${(1000 * (after.script - before.script)).toFixed(1)} ms`;
+            return `${wall.toFixed(1)} s, main-thread tasks ${(1000 * (after.task - before.task)).toFixed(1)} ms (${(100 * (after.task - before.task) / wall).toFixed(3)} %), script ${(1000 * (after.script - before.script)).toFixed(1)} ms`;
         };
-        console.log('waiting at a prompt for ' + await idle(page));
+        // The cursor blinks for 5 s after the last change: the first 10 s hold its blinking, the
+        // next 10 s the steady wait.
+        console.log('waiting at a prompt, the 10 s after the last key: ' + await idle(page));
+        console.log('waiting at a prompt, the 10 s after that: ' + await idle(page));
         const oneLine = await session.browser.newPage();
         await oneLine.goto(session.url + 'one-line.html');
-        console.log('the one-line page for ' + await idle(oneLine));
+        console.log('the one-line page, 10 s: ' + await idle(oneLine));
     } finally {
         await session.close();
         fs.rmSync(served, { recursive: true, force: true });

@@ -62,8 +62,9 @@ function sameScreen(got, expected, label) {
             // Cyan on black from the first row on.
             assert.equal(got.attributes[4].slice(0, 2), '03');
         });
-        await check('the cursor blinks, and so does text with the blink bit', async () => {
+        await check('the cursor blinks, and so does text with the blink bit, for 5 s', async () => {
             // The program writes no blinking text: the bottom left cell is given the blink bit.
+            // Both blink for 5 s after the screen last changed, then stay on.
             const samples = await page.evaluate(async () => {
                 const screen = window.veldranoScreen;
                 const saved = screen.cells();
@@ -84,8 +85,17 @@ function sameScreen(got, expected, label) {
                 }
                 const glyph = pixel(layer);
                 const under = pixel(cells);
+                const lasting = (element) => element.getAnimations().map((a) =>
+                    Math.round(a.effect.getComputedTiming().endTime));
+                const blinkFor = lasting(layer);
                 screen.paint(saved, picture.cursor.row, picture.cursor.column, 1, 0);
-                return { seen, glyph, under, after: pixel(layer), on: layer.classList.contains('on') };
+                // Once its blinking has ended, the cursor stays on.
+                const cursor = document.querySelector('#screen .cursor');
+                const cursorFor = lasting(cursor);
+                await Promise.all(cursor.getAnimations().map((a) => a.finished));
+                return { seen, glyph, under, after: pixel(layer), on: layer.classList.contains('on'),
+                    blinkFor, cursorFor, steady: getComputedStyle(cursor).opacity,
+                    running: cursor.getAnimations().length };
             });
             assert.deepEqual(new Set(samples.seen.map((s) => s[0])), new Set(['0', '1']));
             assert.deepEqual(new Set(samples.seen.map((s) => s[1])), new Set(['0', '1']));
@@ -94,6 +104,11 @@ function sameScreen(got, expected, label) {
             assert.deepEqual(samples.under, [0, 0, 170, 255]);
             assert.deepEqual(samples.after, [0, 0, 0, 0]);
             assert.equal(samples.on, false);
+            // 11 times 0.457 s and 22 times 0.229 s: 5 s after the last change, then steady.
+            assert.deepEqual(samples.blinkFor, [5027]);
+            assert.deepEqual(samples.cursorFor, [5038]);
+            assert.equal(samples.steady, '1');
+            assert.equal(samples.running, 0);
         });
         await check('cube edge 3', async () => {
             const got = await typeAndCompare('cube',
