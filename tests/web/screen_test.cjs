@@ -249,6 +249,22 @@ const devices = [
                         window.veldranoScreen.picture().box.width > before, {}, box.width);
                     const turned = await phone.evaluate(() => window.veldranoScreen.picture().box);
                     assert.ok(turned.top + turned.height <= device.width, JSON.stringify(turned));
+                    // Less height, as when the on-screen keyboard opens: the grid shrinks to fit
+                    // and the cursor's row stays in view.
+                    const short = 200;
+                    await phone.setViewport({ width: device.height, height: short,
+                        deviceScaleFactor: device.ratio, isMobile: true, hasTouch: true,
+                        isLandscape: true });
+                    await phone.waitForFunction((before) =>
+                        window.veldranoScreen.picture().box.height < before, {}, turned.height);
+                    const shrunk = await phone.evaluate(() => {
+                        const picture = window.veldranoScreen.picture();
+                        return { box: picture.box, row: picture.cursor.row, cssScale: picture.cssScale };
+                    });
+                    const rowTop = shrunk.box.top + ((shrunk.row - 1) * shrunk.box.height) / 25;
+                    assert.ok(shrunk.box.top >= 0 && shrunk.box.top + shrunk.box.height <= short,
+                        JSON.stringify(shrunk));
+                    assert.ok(rowTop >= 0 && rowTop + shrunk.box.height / 25 <= short, JSON.stringify(shrunk));
                 }
                 await phone.close();
             });
