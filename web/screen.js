@@ -340,6 +340,8 @@ window.veldranoScreen = (() => {
             ((state.row - 1) * cellHeight() + top * layout.scaleY) * unit + 'px)';
     }
 
+    let shown = false;  // whether the program has shown a picture yet
+
     // Everything again: after a change of size, of letters, or a fresh start.
     function redraw() {
         ready = makeGlyphs();
@@ -354,7 +356,7 @@ window.veldranoScreen = (() => {
         blinking = 0;
         blinkPixels.fill(0);
         drawnValid = false;
-        draw();
+        if (shown) draw();  // else the first picture draws every cell
     }
 
     // ---- Size ---------------------------------------------------------------------------------
@@ -417,17 +419,6 @@ window.veldranoScreen = (() => {
         pcFace.load().then(() => {
             pcReady = true;
             pcGlyphs = null;
-            if (!codePoints) {
-                // While the program still loads: the browser's first drawing in the face is slow
-                // (10 ms here), and so is its first of each glyph; ASCII and the frames are
-                // drawn now, so that the title is drawn at once.
-                const warm = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
-                warm.font = glyphHeight + 'px "' + pcFamily + '"';
-                let text = '';
-                for (let c = 0x20; c < 0x7f; ++c) text += String.fromCharCode(c);
-                warm.fillText(text + '\u2550\u2551\u2554\u2557\u255a\u255d\u2560\u2563', 0, 12);
-                warm.getImageData(0, 0, 1, 1);
-            }
             redraw();
         }, () => {
             pcFace = null;  // the system font then
@@ -469,6 +460,7 @@ window.veldranoScreen = (() => {
             state.column = column;
             state.visible = Boolean(visible);
             state.insert = Boolean(insert);
+            shown = true;
             draw();
         },
         // A fresh start: every cell is drawn again at the next paint.
