@@ -155,6 +155,8 @@ window.veldranoScreen = (() => {
     // The cells are drawn into the canvases' pixels here and handed to the canvas as the
     // rectangle that changed: no scaling or blending by the browser, so every pixel is exact.
 
+    // The palette as ImageData's pixels read as 32-bit words: RGBA bytes, little-endian (as on
+    // every platform browsers run on).
     const colours = new Uint32Array(palette.map((hex) => {
         const value = parseInt(hex.slice(1), 16);
         return (0xff000000 | ((value & 0xff) << 16) | (value & 0xff00) | (value >> 16)) >>> 0;

@@ -59,11 +59,12 @@
         if (!viewport) return;
         const picture = display.picture();
         const rowHeight = picture.box.height / display.rows;
+        // Both in the layout viewport's coordinates, where the visual one lies from offsetTop.
         const top = picture.box.top + (display.cursorRow() - 1) * rowHeight;
-        if (top < 0) {
-            window.scrollBy(0, top);
-        } else if (top + rowHeight > viewport.height) {
-            window.scrollBy(0, top + rowHeight - viewport.height);
+        if (top < viewport.offsetTop) {
+            window.scrollBy(0, top - viewport.offsetTop);
+        } else if (top + rowHeight > viewport.offsetTop + viewport.height) {
+            window.scrollBy(0, top + rowHeight - viewport.offsetTop - viewport.height);
         }
     }
 
