@@ -12,15 +12,15 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { openBrowser } = require('./browser.cjs');
+const { readScreen } = require('./page_driver.cjs');
 
 const [builtSite, dumpTool] = process.argv.slice(2);
 const source = path.join(__dirname, '..', '..');
 
-// The program's picture as the page shows it: the text of the 25 rows. The only place that reads
-// the page's screen.
+// The program's picture as the page shows it: the text of the 25 rows (page_driver.cjs, through
+// the page's read API).
 async function readRows(page) {
-    return page.evaluate(() => [...document.querySelectorAll('#screen .row')].map((row) =>
-        row.textContent));
+    return (await readScreen(page)).rows;
 }
 
 function nativeRows(steps) {
