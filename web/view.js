@@ -12,6 +12,7 @@
     const lettersChoice = document.getElementById('letters');
     const shapeChoice = document.getElementById('shape');
     const turnHint = document.getElementById('turn');
+    const statusLine = document.getElementById('status');
 
     function remembered(name, fallback) {
         try {
@@ -34,9 +35,9 @@
     const margin = 4;  // CSS pixels around the screen
 
     // The screen takes the width of the viewport and its height less what stands below it (the
-    // status line, the buttons); where that would leave it less than two thirds of the height
-    // (a phone on its side, the on-screen keyboard open), the screen takes the whole height
-    // and what is below it scrolls.
+    // key bar of a touch device, the status line, the tools, the credit); where that would make
+    // its cells smaller than a room less only the key bar and the status line does (a phone on
+    // its side, the on-screen keyboard open), it takes that room and the rest scrolls.
     function fit() {
         // While the reader has zoomed in with two fingers, the layout stays as it is: re-fitting
         // would undo the zoom.
@@ -44,10 +45,19 @@
         const device = window.devicePixelRatio || 1;
         const width = document.documentElement.clientWidth - 2 * margin;
         const fullHeight = (viewport ? viewport.height : window.innerHeight) - 2 * margin;
-        const below = main.getBoundingClientRect().height - screen.getBoundingClientRect().height -
+        const screenBox = screen.getBoundingClientRect();
+        const below = main.getBoundingClientRect().height - screenBox.height -
             parseFloat(getComputedStyle(screen).marginTop || '0');
-        let height = fullHeight - below;
-        if (height < (2 * fullHeight) / 3) height = fullHeight;
+        // From the screen's foot to the status line's (the key bar is between them).
+        const needed = statusLine.getBoundingClientRect().bottom - screenBox.bottom +
+            parseFloat(getComputedStyle(statusLine).marginBottom || '0');
+        const size = (room) => {
+            const scales = display.scalesFor(Math.floor(width * device + 0.01),
+                Math.max(1, Math.floor(room * device + 0.01)), shapeChoice.value);
+            return scales.scaleX * scales.scaleY * scales.cssScale * scales.cssScale;
+        };
+        const height = size(fullHeight - below) >= size(fullHeight - needed) ?
+            fullHeight - below : fullHeight - needed;
         screen.style.marginTop = Math.round(margin * device) / device + 'px';
         display.resize(width, height, shapeChoice.value, margin);
         keepCursorInView();
@@ -80,6 +90,12 @@
     window.addEventListener('resize', fitSoon);
     window.addEventListener('orientationchange', fitSoon);
     if (viewport) viewport.addEventListener('resize', fitSoon);
+    // What stands below the screen changes size: the key bar (added by page.js, after this
+    // script, and shown at the first touch), the status line's text, the button to start again.
+    // A change of the screen's own size comes here too, and the fit it brings changes nothing.
+    if (typeof ResizeObserver === 'function') {
+        new ResizeObserver(fitSoon).observe(main);
+    }
     // A change of the device pixel ratio (the browser's zoom, a window moved to another monitor).
     function watchRatio() {
         const query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');

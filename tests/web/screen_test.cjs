@@ -215,6 +215,12 @@ const devices = [
                 await phone.goto(session.url);
                 await settle(phone);
                 await type(phone, ['enter']);
+                // The key bar and the status line below the grid, as the page places them.
+                const below = () => phone.evaluate(() => ['keybar', 'status'].map((id) => {
+                    const element = document.getElementById(id);
+                    const box = element.getBoundingClientRect();
+                    return { id, hidden: element.hidden, top: box.top, bottom: box.bottom };
+                }));
                 const got = await phone.evaluate(() => {
                     const picture = window.veldranoScreen.picture();
                     const canvas = document.querySelector('#screen canvas.cells');
@@ -225,10 +231,17 @@ const devices = [
                         clientWidth: document.documentElement.clientWidth,
                         hint: !document.getElementById('turn').hidden };
                 });
+                got.below = await below();
                 await phone.screenshot({ path: path.join(shots, device.name + '.png') });
                 const { box } = got;
                 assert.ok(box.left >= 0 && box.top >= 0 && box.left + box.width <= got.viewport[0] &&
                     box.top + box.height <= got.viewport[1], JSON.stringify(got));
+                // On a touch device the key bar is shown, and it and the status line stand in
+                // the viewport below the grid; a desktop has no key bar.
+                const inView = (parts, height) => parts.every((part) => part.hidden ||
+                    (part.top >= box.top + box.height - 0.5 && part.bottom <= height + 0.5));
+                assert.equal(got.below[0].hidden, !device.touch, JSON.stringify(got.below));
+                assert.ok(inView(got.below, got.viewport[1]), JSON.stringify(got));
                 assert.ok(got.scrollWidth <= got.clientWidth, 'no horizontal scrolling: ' +
                     JSON.stringify(got));
                 // Crisp: whole device pixels for each glyph pixel, the canvas one to one with
@@ -261,10 +274,13 @@ const devices = [
                         const picture = window.veldranoScreen.picture();
                         return { box: picture.box, row: picture.cursor.row, cssScale: picture.cssScale };
                     });
+                    shrunk.below = await below();
                     const rowTop = shrunk.box.top + ((shrunk.row - 1) * shrunk.box.height) / 25;
                     assert.ok(shrunk.box.top >= 0 && shrunk.box.top + shrunk.box.height <= short,
                         JSON.stringify(shrunk));
                     assert.ok(rowTop >= 0 && rowTop + shrunk.box.height / 25 <= short, JSON.stringify(shrunk));
+                    assert.ok(shrunk.below.every((part) => part.top >= shrunk.box.top + shrunk.box.height - 0.5 &&
+                        part.bottom <= short + 0.5), JSON.stringify(shrunk));
                 }
                 await phone.close();
             });
