@@ -132,9 +132,16 @@ function sameScreen(got, expected, label) {
             got = await typeAndCompare('the legend and its keys', ['ctrl:t', 'k:f1', 'k:f10']);
             assert.match(got.rows[24], /^1 {7}2 {7}3/);
         });
-        await check('a paste longer than a line', async () => {
-            const got = await typeAndCompare('paste', ['p:' + '1234567890'.repeat(11)]);
+        await check('a paste longer than a line, drawn when taken, not as its keys come', async () => {
+            const paints = () => page.$eval('#screen', (node) => Number(node.dataset.paints || 0));
+            const before = await paints();
+            const got = await typeAndCompare('paste', ['p:' + '1234567890'.repeat(110)]);
             assert.ok(got.rows.some((row) => row.includes('1234567890123')));
+            // Past the line's end the program shows a picture every 16 keys (about 70 here); the
+            // page draws the canvas once a slice of keys (8 ms), a few times, and far fewer than
+            // that even on a slow machine.
+            const drawn = (await paints()) - before;
+            assert.ok(drawn >= 1 && drawn < 1100 / 32, 'the canvas drawn ' + drawn + ' times');
         });
         await check('Ctrl+C at a prompt: the break, the closing wait, the end', async () => {
             let got = await typeAndCompare('break', ['ctrl:c']);
