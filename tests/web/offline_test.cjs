@@ -136,6 +136,11 @@ const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).sor
             assert.deepEqual(await cacheNames(page), ['veldrano-' + firstVersion]);
             assert.deepEqual(await cachedDigests(page, 'veldrano-' + firstVersion),
                 siteDigests(site));
+            // The build's own service worker lists every file of the site it built.
+            const listed = /const files = \[([^\]]*)\]/.exec(fs.readFileSync(path.join(builtSite,
+                'sw.js'), 'utf8'))[1].split(',').map((name) => name.trim().replace(/^'|'$/g, ''));
+            assert.deepEqual(listed.sort(), fs.readdirSync(builtSite).filter((name) =>
+                name !== 'sw.js').sort());
         });
         await check('installable: the manifest, its icons, the page\'s icon', async () => {
             const client = await page.createCDPSession();
@@ -162,6 +167,9 @@ const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).sor
             await setOnline(page, false);
             await page.reload();
             await titleAndCube(page, 'Version 1.02');
+            // In the PC's letters: the font came from the cache too.
+            await page.waitForFunction(() => window.veldranoScreen.picture().letters === 'pc',
+                { timeout: 5000 });
         });
         await check('a new build: the next online visit runs it; then it is kept whole', async () => {
             // The program of another version: a text of the same length, so the .wasm stays
