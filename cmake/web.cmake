@@ -47,6 +47,24 @@ foreach(file ${page_files})
     list(APPEND site_files ${VELDRANO_WEB_SITE}/${name})
     list(APPEND site_names ${name})
 endforeach()
+# The PC's 9 x 16 letters for the page: Debian's fonts-pc, made a WOFF2 (CC BY-SA 4.0, its
+# credit is in index.html).
+find_file(VELDRANO_PC_FONT Px_IBM_VGA9.ttf PATHS /usr/share/fonts/pc NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+          DOC "The 9 x 16 VGA face (Debian package fonts-pc)")
+find_program(VELDRANO_WOFF2_COMPRESS woff2_compress NO_CMAKE_FIND_ROOT_PATH DOC "woff2_compress (Debian package woff2)")
+if(NOT VELDRANO_PC_FONT OR NOT VELDRANO_WOFF2_COMPRESS)
+    message(FATAL_ERROR "The page needs Px_IBM_VGA9.ttf (fonts-pc) and woff2_compress (woff2)")
+endif()
+set(font_work ${CMAKE_BINARY_DIR}/letters)
+add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/letters.woff2
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${font_work}
+                   COMMAND ${CMAKE_COMMAND} -E copy ${VELDRANO_PC_FONT} ${font_work}/letters.ttf
+                   COMMAND ${VELDRANO_WOFF2_COMPRESS} ${font_work}/letters.ttf > /dev/null
+                   COMMAND ${CMAKE_COMMAND} -E copy ${font_work}/letters.woff2
+                           ${VELDRANO_WEB_SITE}/letters.woff2
+                   DEPENDS ${VELDRANO_PC_FONT})
+list(APPEND site_files ${VELDRANO_WEB_SITE}/letters.woff2)
+list(APPEND site_names letters.woff2)
 # The scripts of web/input/ go as one file, input.js, in this order (each uses those before it).
 set(input_scripts keys.js offline.js editable.js keybar.js)
 list(TRANSFORM input_scripts PREPEND ${CMAKE_SOURCE_DIR}/web/input/)

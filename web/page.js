@@ -1,117 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The page's side of the program: draws the console's 80 x 25 cells, turns key presses and
-// pastes into the program's keys, gives its lines to screen readers, and starts it (again).
+// The page's side of the program: hands the console's 80 x 25 cells to screen.js, turns key
+// presses and pastes into the program's keys, gives its lines to screen readers, and starts it
+// (again).
 // Program text reaches the document only through textContent, never as markup.
 'use strict';
 
 (() => {
-    const rows = 25;
-    const columns = 80;
     const screen = document.getElementById('screen');
     const statusLine = document.getElementById('status');
     const again = document.getElementById('again');
     const transcript = document.getElementById('transcript');
 
-    // ---- The screen -------------------------------------------------------------------------
+    // ---- The screen: drawn by screen.js ---------------------------------------------------
 
-    const cells = [];  // the 2000 spans, row by row
-    for (let row = 0; row < rows; ++row) {
-        const line = document.createElement('div');
-        line.className = 'row';
-        for (let column = 0; column < columns; ++column) {
-            const cell = document.createElement('span');
-            cell.className = 'f7 b0';
-            cell.textContent = ' ';
-            line.appendChild(cell);
-            cells.push(cell);
-        }
-        screen.appendChild(line);
-    }
-    const cursor = document.createElement('div');
-    cursor.className = 'cursor underline c7';
-    cursor.hidden = true;
-    screen.appendChild(cursor);
-
-    let glyphs = null;  // the text shown for each code page 437 byte
-    let fills = null;   // whether a byte's glyph is a box or block glyph that fills its cell
-    const painted = new Uint8Array(rows * columns * 2);  // what the spans show
-    let paintedValid = false;
-
-    function isFill(codePoint) {
-        return codePoint >= 0x2500 && codePoint <= 0x259f;
-    }
-
-    function paintCell(index, character, attribute) {
-        const cell = cells[index];
-        cell.textContent = glyphs[character];
-        let name = 'f' + (attribute & 0x0f) + ' b' + ((attribute >> 4) & 0x07);
-        if (attribute & 0x80) name += ' blink';
-        if (fills[character]) name += ' fill';
-        cell.className = name;
-    }
-
-    // cells: 4000 bytes, character and attribute of each cell row by row; row and column 1-based.
-    function paint(bytes, row, column, shown, insert) {
-        const visible = Boolean(shown);
-        const insertShape = Boolean(insert);
-        for (let index = 0; index < rows * columns; ++index) {
-            const character = bytes[2 * index];
-            const attribute = bytes[2 * index + 1];
-            if (paintedValid && painted[2 * index] === character &&
-                painted[2 * index + 1] === attribute) {
-                continue;
-            }
-            painted[2 * index] = character;
-            painted[2 * index + 1] = attribute;
-            paintCell(index, character, attribute);
-        }
-        paintedValid = true;
-        cursor.hidden = !visible;
-        if (visible) {
-            const under = painted[2 * ((row - 1) * columns + (column - 1)) + 1];
-            // The cursor takes the colour of the text of its cell, as on the PC.
-            cursor.className = 'cursor ' + (insertShape ? 'half' : 'underline') + ' c' + (under & 0x0f);
-            cursor.style.left = 'calc(' + (column - 1) + ' * var(--cw))';
-            cursor.style.top = 'calc(' + (row - 1) + ' * var(--ch))';
-        }
-        cursor.dataset.row = row;
-        cursor.dataset.column = column;
-        cursor.dataset.shape = insertShape ? 'insert' : 'overwrite';
-        screen.dataset.paints = String(Number(screen.dataset.paints || 0) + 1);
-    }
-
-    // The grid keeps its 80 x 25 shape and fills as much of the window as it can.
-    function fit() {
-        const probe = document.createElement('canvas').getContext('2d');
-        const family = getComputedStyle(screen).fontFamily;
-        probe.font = '100px ' + family;
-        const advance = probe.measureText('M').width / 100;  // cell width per pixel of font size
-        const reserved = 64;  // the status line and the button below the screen
-        const width = Math.max(4, Math.floor(Math.min((window.innerWidth - 8) / columns,
-                                                      (window.innerHeight - reserved) / (2 * rows))));
-        const height = 2 * width;
-        const fontSize = width / advance;
-        screen.style.fontSize = fontSize + 'px';
-        screen.style.setProperty('--cw', width + 'px');
-        screen.style.setProperty('--ch', height + 'px');
-        // A frame glyph is stretched from its ink to the whole cell: with the line box of the
-        // cell's height centred on the font's own, the ink of U+2551 lies between y1 and y2.
-        probe.font = fontSize + 'px ' + family;
-        const metrics = probe.measureText('\u2551');
-        const fontAscent = metrics.fontBoundingBoxAscent;
-        const fontDescent = metrics.fontBoundingBoxDescent;
-        const baseline = (height - (fontAscent + fontDescent)) / 2 + fontAscent;
-        const y1 = baseline - metrics.actualBoundingBoxAscent;
-        const y2 = baseline + metrics.actualBoundingBoxDescent;
-        // The metrics come in whole pixels: a pixel more on each side hides the seams.
-        if (y2 - y1 > 0) {
-            const scale = (height + 2) / (y2 - y1);
-            screen.style.setProperty('--fill-scale', String(scale));
-            screen.style.setProperty('--fill-shift', (-scale * y1 - 1) + 'px');
-        }
-    }
-    window.addEventListener('resize', fit);
-    fit();
+    const display = window.veldranoScreen;
 
     // ---- The bell ---------------------------------------------------------------------------
 
@@ -197,11 +99,11 @@
     // While keys are queued, the program's pictures in between are kept, not drawn: the last
     // is drawn when the program waits for a key or pauses a slice for the browser's turn. A
     // paste past a line's end drew the whole screen for every 16 of its keys.
-    const held = { cells: new Uint8Array(rows * columns * 2), picture: null };
+    const held = { cells: new Uint8Array(display.rows * display.columns * 2), picture: null };
     function show(bytes, row, column, shown, insert) {
         if (queue.length === 0) {
             held.picture = null;
-            paint(bytes, row, column, shown, insert);
+            display.paint(bytes, row, column, shown, insert);
             return;
         }
         held.cells.set(bytes);
@@ -211,7 +113,7 @@
         if (!held.picture) return;
         const picture = held.picture;
         held.picture = null;
-        paint(...picture);
+        display.paint(...picture);
     }
 
     function typeKeys(keys) {
@@ -252,10 +154,7 @@
     });
 
     const bridge = {
-        glyphs(codePoints) {
-            glyphs = Array.from(codePoints, (c) => (c === 0 ? ' ' : String.fromCodePoint(c)));
-            fills = Array.from(codePoints, isFill);
-        },
+        glyphs: (codePoints) => display.glyphs(codePoints),
         paint: show,
         bell,
         transcript: say,
@@ -285,7 +184,7 @@
 
     // ---- Starting and ending ----------------------------------------------------------------
 
-    let wasm = null;  // the program's code, fetched once for every start
+    let wasm = null;  // the program's code, fetched and compiled once for every start
 
     function fail(why) {
         running = false;
@@ -309,7 +208,7 @@
         queue.clear();
         waiter = null;
         held.picture = null;
-        paintedValid = false;
+        display.reset();
         openLine = null;
         document.documentElement.dataset.state = 'loading';
         try {
@@ -317,12 +216,19 @@
             if (!wasm) {
                 const response = await fetch('veldrano.wasm');
                 if (!response.ok) throw new Error('veldrano.wasm: ' + response.status + ' ' + response.statusText);
-                wasm = await response.arrayBuffer();
+                // Compiled while it arrives, where the browser can.
+                wasm = await (WebAssembly.compileStreaming ?
+                    WebAssembly.compileStreaming(response) :
+                    response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
             }
             running = true;
             document.documentElement.dataset.state = 'running';
             await createVeldrano({
-                wasmBinary: wasm,
+                instantiateWasm(imports, receive) {
+                    WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm),
+                        (error) => fail(error && error.message ? error.message : String(error)));
+                    return {};
+                },
                 arguments: [],
                 veldranoPage: bridge,
                 onAbort: (what) => fail(String(what)),

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Figures of the page (a benchmark, not a test): bytes transferred, time from navigation to the
-// title screen, time from a key press to the changed cells being painted, the main thread's
-// work while the program waits at a prompt, and the cost of a large paste with the delay of key
-// presses made while it is taken. Optionally saves a screenshot of the main menu.
+// Figures of the page (a benchmark, not a test): bytes of its files, time from navigation to the
+// title screen's first frame beside a page of one line served the same way, time from a key press
+// to the changed cells and the script time of drawing them, the main thread's work while the
+// program waits at a prompt, and the cost of a large paste with the delay of key presses made
+// while it is taken. Optionally saves a screenshot of the main menu.
 //   node bench/web/page_figures.cjs [SITE_DIRECTORY [SCREENSHOT.png]]
 // Needs build/web (scripts/build-web) and tests/web/node_modules (npm ci in tests/web).
 'use strict';
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { openBrowser } = require('../../tests/web/browser.cjs');
@@ -22,8 +24,11 @@ function bytes() {
     const lines = [];
     for (const name of fs.readdirSync(site).sort()) {
         const data = fs.readFileSync(path.join(site, name));
-        const g = zlib.gzipSync(data, { level: 9 }).length;
-        const b = zlib.brotliCompressSync(data).length;
+        // As scripts/web-server.cjs sends them: images and the font (compressed already) as
+        // they are.
+        const stored = /\.(png|ico|woff2)$/.test(name);
+        const g = stored ? data.length : zlib.gzipSync(data, { level: 9 }).length;
+        const b = stored ? data.length : zlib.brotliCompressSync(data).length;
         plain += data.length;
         gzip += g;
         brotli += b;
@@ -33,18 +38,28 @@ function bytes() {
     return lines.join('\n');
 }
 
-// Records in the page when the title first stands on the screen and when the frame after it
-// was drawn, and for each key press when its cells changed and the frame after that.
+// Records in the page when the title first stands on the canvas and when the frame after it
+// was drawn, and for each key press when its cells changed on the canvas and the frame after
+// that; and how long each drawing of the cells took. The screen is taken as screen.js makes it
+// (window.veldranoScreen is set), before the program can paint; a drawing of the canvas is a
+// new count in the screen's data-paints (screen.js counts the drawings that reached the canvas,
+// also those made when the letters have loaded, after the program's own paint).
 function instrument() {
-    window.figures = { keys: [] };
-    const start = () => {
-        const screen = document.getElementById('screen');
+    window.figures = { keys: [], paints: [] };
+    const start = (display) => {
+        const paint = display.paint;
+        display.paint = (...args) => {
+            const before = performance.now();
+            paint(...args);
+            window.figures.paints.push(performance.now() - before);
+        };
         new MutationObserver(() => {
             const now = performance.now();
-            if (!window.figures.title && screen.textContent.includes('Veldrano Program')) {
+            if (!window.figures.title && display.picture().drawn &&
+                display.text().includes('Veldrano Program')) {
                 window.figures.title = now;
-                requestAnimationFrame((frame) => {
-                    window.figures.titleFrame = frame;
+                requestAnimationFrame(() => {
+                    window.figures.titleFrame = performance.now();
                 });
             }
             const key = window.figures.keys[window.figures.keys.length - 1];
@@ -54,20 +69,29 @@ function instrument() {
                     key.painted = performance.now();
                 });
             }
-        }).observe(screen, { subtree: true, childList: true, characterData: true,
-            attributes: true });
+        }).observe(display.element, { attributes: true, attributeFilter: ['data-paints'] });
         document.addEventListener('keydown', (event) => {
             window.figures.keys.push({ pressed: event.timeStamp, handled: performance.now() });
         }, true);
     };
-    // As soon as the screen is parsed: the program may draw its title before the document has
-    // loaded (the page's scripts come in parallel, the last of them can arrive after that).
-    const waitForScreen = new MutationObserver(() => {
-        if (!document.getElementById('screen')) return;
-        waitForScreen.disconnect();
-        start();
+    let display;
+    Object.defineProperty(window, 'veldranoScreen', {
+        configurable: true,
+        get: () => display,
+        set(value) {
+            display = value;
+            start(value);
+        },
     });
-    waitForScreen.observe(document, { childList: true, subtree: true });
+}
+
+// The same for a page of one line: the frame after its line stands in the document.
+function instrumentOneLine() {
+    document.addEventListener('DOMContentLoaded', () => {
+        requestAnimationFrame(() => {
+            window.figures = { titleFrame: performance.now() };
+        });
+    });
 }
 
 async function waitIdle(page) {
@@ -124,21 +148,42 @@ async function pasteFigures(session) {
     await page.close();
 }
 
+// The site with a page of one line beside it, so that both are served by the same server.
+function siteWithOneLine() {
+    const directory = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrano-site-'));
+    for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(directory, name));
+    fs.writeFileSync(path.join(directory, 'one-line.html'),
+        '<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><title>One line</title></head>' +
+        '<body><p>One line of text.</p></body></html>\n');
+    return directory;
+}
+
 (async () => {
     console.log('bytes of the page (' + site + '):\n' + bytes());
-    const session = await openBrowser(site);
+    const served = siteWithOneLine();
+    const session = await openBrowser(served);
     try {
-        const titles = [];
-        for (let run = 0; run < 5; ++run) {
+        // Side by side: a load of the one-line page, then one of the calculator, five times.
+        const firstFrame = async (url, setup) => {
             const page = await session.browser.newPage();
             await page.setViewport({ width: 1000, height: 620 });
-            await page.evaluateOnNewDocument(instrument);
-            await page.goto(session.url);
+            await page.evaluateOnNewDocument(setup);
+            await page.goto(url);
             await page.waitForFunction(() => window.figures && window.figures.titleFrame);
-            titles.push(await page.evaluate(() => window.figures.titleFrame));
+            const frame = await page.evaluate(() => window.figures.titleFrame);
             await page.close();
+            return frame;
+        };
+        const titles = [];
+        const lines = [];
+        for (let run = 0; run < 5; ++run) {
+            lines.push(await firstFrame(session.url + 'one-line.html', instrumentOneLine));
+            titles.push(await firstFrame(session.url, instrument));
         }
-        console.log(`navigation to the title screen's first frame: median ${median(titles).toFixed(1)} ms of 5 (${titles.map((t) => t.toFixed(0)).join(', ')})   (goal: under 300 ms)`);
+        const show = (values) => values.map((t) => t.toFixed(0)).join(', ');
+        console.log(`navigation to the title screen's first frame: median ${median(titles).toFixed(1)} ms of 5 (${show(titles)})   (goal: under 300 ms)`);
+        console.log(`navigation to a one-line page's first frame:  median ${median(lines).toFixed(1)} ms of 5 (${show(lines)})`);
+        console.log(`  ratio ${(median(titles) / median(lines)).toFixed(2)}   (goal: at most 3)`);
 
         const page = await session.browser.newPage();
         await page.setViewport({ width: 1000, height: 620 });
@@ -154,6 +199,7 @@ async function pasteFigures(session) {
         }
         await page.evaluate(() => {
             window.figures.keys = [];
+            window.figures.paints = [];
         });
         for (let i = 0; i < 40; ++i) {
             await page.keyboard.press(i % 2 === 0 ? '7' : 'Backspace');
@@ -162,26 +208,40 @@ async function pasteFigures(session) {
                 requestAnimationFrame(resolve))));
         }
         const keys = await page.evaluate(() => window.figures.keys);
+        const paints = await page.evaluate(() => window.figures.paints);
         const changed = keys.map((k) => k.changed - k.pressed);
         const painted = keys.map((k) => k.painted - k.pressed);
         console.log(`key press to changed cells: median ${median(changed).toFixed(2)} ms, max ${Math.max(...changed).toFixed(2)} ms (40 keys)`);
+        console.log(`  of that, drawing the cells: median ${median(paints).toFixed(3)} ms, max ${Math.max(...paints).toFixed(3)} ms (${paints.length} paints)`);
         console.log(`key press to the frame that shows them: median ${median(painted).toFixed(2)} ms, max ${Math.max(...painted).toFixed(2)} ms`);
-
-        const client = await page.createCDPSession();
-        await client.send('Performance.enable');
-        const metric = async () => {
-            const { metrics } = await client.send('Performance.getMetrics');
-            const get = (name) => metrics.find((m) => m.name === name).value;
-            return { task: get('TaskDuration'), script: get('ScriptDuration'), time: get('Timestamp') };
+        // The main thread's work over 10 s: at the prompt (the cursor blinking), and on the
+        // one-line page as the floor that the browser itself takes.
+        const idle = async (target) => {
+            const client = await target.createCDPSession();
+            await client.send('Performance.enable');
+            const metric = async () => {
+                const { metrics } = await client.send('Performance.getMetrics');
+                const get = (name) => metrics.find((m) => m.name === name).value;
+                return { task: get('TaskDuration'), script: get('ScriptDuration'), time: get('Timestamp') };
+            };
+            const before = await metric();
+            await new Promise((resolve) => setTimeout(resolve, 10000));
+            const after = await metric();
+            const wall = after.time - before.time;
+            return `${wall.toFixed(1)} s, main-thread tasks ${(1000 * (after.task - before.task)).toFixed(1)} ms (${(100 * (after.task - before.task) / wall).toFixed(3)} %), script ${(1000 * (after.script - before.script)).toFixed(1)} ms`;
         };
-        const before = await metric();
-        await new Promise((resolve) => setTimeout(resolve, 10000));
-        const after = await metric();
-        const wall = after.time - before.time;
-        console.log(`waiting at a prompt for ${wall.toFixed(1)} s: main-thread tasks ${(1000 * (after.task - before.task)).toFixed(1)} ms (${(100 * (after.task - before.task) / wall).toFixed(3)} %), script ${(1000 * (after.script - before.script)).toFixed(1)} ms`);
+        // The cursor blinks for 5 s after the last change: the first 10 s hold its blinking, the
+        // next 10 s the steady wait.
+        console.log('waiting at a prompt, the 10 s after the last key: ' + await idle(page));
+        console.log('waiting at a prompt, the 10 s after that: ' + await idle(page));
+        const oneLine = await session.browser.newPage();
+        await oneLine.goto(session.url + 'one-line.html');
+        console.log('the one-line page, 10 s: ' + await idle(oneLine));
+        await oneLine.close();
         await pasteFigures(session);
     } finally {
         await session.close();
+        fs.rmSync(served, { recursive: true, force: true });
     }
 })().catch((error) => {
     console.error(error);

@@ -119,6 +119,14 @@ TEST_F(StandIns, RunSetHasNoneOfThePackagesOnlyTheOtherGoalsNeed) {
     }
 }
 
+TEST_F(StandIns, WebSetHasWhatThePageBuildNeeds) {
+    // cmake/web.cmake builds with emcc and makes the page's font from fonts-pc's 9 x 16 face
+    // with woff2_compress.
+    const std::set<std::string> web = printed("--print", "web");
+    for (const std::string package : {"emscripten", "fonts-pc", "woff2"})
+        EXPECT_TRUE(web.contains(package)) << package;
+}
+
 TEST_F(StandIns, InstallsExactlyTheGoalsMissingPackages) {
     for (const std::string goal : {"run", "web"}) {
         fs::remove(log());

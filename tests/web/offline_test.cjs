@@ -12,15 +12,15 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { openBrowser } = require('./browser.cjs');
+const { readScreen } = require('./page_driver.cjs');
 
 const [builtSite, dumpTool] = process.argv.slice(2);
 const source = path.join(__dirname, '..', '..');
 
-// The program's picture as the page shows it: the text of the 25 rows. The only place that reads
-// the page's screen.
+// The program's picture as the page shows it: the text of the 25 rows (page_driver.cjs, through
+// the page's read API).
 async function readRows(page) {
-    return page.evaluate(() => [...document.querySelectorAll('#screen .row')].map((row) =>
-        row.textContent));
+    return (await readScreen(page)).rows;
 }
 
 function nativeRows(steps) {
@@ -136,6 +136,11 @@ const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).sor
             assert.deepEqual(await cacheNames(page), ['veldrano-' + firstVersion]);
             assert.deepEqual(await cachedDigests(page, 'veldrano-' + firstVersion),
                 siteDigests(site));
+            // The build's own service worker lists every file of the site it built.
+            const listed = /const files = \[([^\]]*)\]/.exec(fs.readFileSync(path.join(builtSite,
+                'sw.js'), 'utf8'))[1].split(',').map((name) => name.trim().replace(/^'|'$/g, ''));
+            assert.deepEqual(listed.sort(), fs.readdirSync(builtSite).filter((name) =>
+                name !== 'sw.js').sort());
         });
         await check('installable: the manifest, its icons, the page\'s icon', async () => {
             const client = await page.createCDPSession();
@@ -162,6 +167,9 @@ const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).sor
             await setOnline(page, false);
             await page.reload();
             await titleAndCube(page, 'Version 1.02');
+            // In the PC's letters: the font came from the cache too.
+            await page.waitForFunction(() => window.veldranoScreen.picture().letters === 'pc',
+                { timeout: 5000 });
         });
         await check('a new build: the next online visit runs it; then it is kept whole', async () => {
             // The program of another version: a text of the same length, so the .wasm stays

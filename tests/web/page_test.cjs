@@ -5,91 +5,11 @@
 //   node tests/web/page_test.cjs SITE_DIRECTORY PICTURE_DUMP
 'use strict';
 const assert = require('assert/strict');
-const { execFileSync } = require('child_process');
 const { openBrowser } = require('./browser.cjs');
+const { readScreen, settle, pressStep, nativeScreenOf } = require('./page_driver.cjs');
 
 const [site, dumpTool] = process.argv.slice(2);
-
-const pcColours = ['rgb(0, 0, 0)', 'rgb(0, 0, 170)', 'rgb(0, 170, 0)', 'rgb(0, 170, 170)',
-    'rgb(170, 0, 0)', 'rgb(170, 0, 170)', 'rgb(170, 85, 0)', 'rgb(170, 170, 170)',
-    'rgb(85, 85, 85)', 'rgb(85, 85, 255)', 'rgb(85, 255, 85)', 'rgb(85, 255, 255)',
-    'rgb(255, 85, 85)', 'rgb(255, 85, 255)', 'rgb(255, 255, 85)', 'rgb(255, 255, 255)'];
-
-// The screen as the page shows it: text of the cells, their attributes read from the colours
-// the browser computed for them, and the cursor.
-async function readScreen(page) {
-    return page.evaluate((colours) => {
-        const rows = [...document.querySelectorAll('#screen .row')];
-        const attributes = rows.map((row) => [...row.children].map((cell) => {
-            const style = getComputedStyle(cell);
-            const foreground = colours.indexOf(style.color);
-            const background = colours.indexOf(style.backgroundColor);
-            const blink = cell.classList.contains('blink') ? 0x80 : 0;
-            return (blink | (background << 4) | foreground).toString(16).padStart(2, '0');
-        }).join(''));
-        const cursor = document.querySelector('#screen .cursor');
-        return {
-            rows: rows.map((row) => row.textContent),
-            attributes,
-            cursor: {
-                row: Number(cursor.dataset.row),
-                column: Number(cursor.dataset.column),
-                visible: !cursor.hidden,
-                shape: cursor.classList.contains('half') ? 'insert' : 'overwrite',
-            },
-            ended: document.documentElement.dataset.state === 'ended',
-        };
-    }, pcColours);
-}
-
-function nativeScreen(steps) {
-    return JSON.parse(execFileSync(dumpTool, steps, { encoding: 'utf8' }));
-}
-
-// Waits until the program waits for a key with none queued (or has ended).
-async function settle(page) {
-    await page.waitForFunction(() => {
-        const state = document.documentElement.dataset;
-        return state.state === 'ended' || state.state === 'failed' ||
-            (state.waiting === 'yes' && state.queued === '0');
-    }, { timeout: 5000 });
-}
-
-async function pressStep(page, step) {
-    if (step === 'enter') return page.keyboard.press('Enter');
-    const colon = step.indexOf(':');
-    const kind = step.slice(0, colon);
-    const value = step.slice(colon + 1);
-    if (kind === 't') {
-        for (const c of value) await page.keyboard.press(c === ' ' ? 'Space' : c);
-        return undefined;
-    }
-    if (kind === 'ctrl') {
-        await page.keyboard.down('Control');
-        await page.keyboard.press(value);
-        return page.keyboard.up('Control');
-    }
-    if (kind === 'p') {
-        return page.evaluate((text) => {
-            const data = new DataTransfer();
-            data.setData('text/plain', text);
-            document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data,
-                bubbles: true, cancelable: true }));
-        }, value);
-    }
-    const [name, modifiers = '0'] = value.split(':');
-    const keys = { left: 'ArrowLeft', right: 'ArrowRight', home: 'Home', end: 'End',
-        insert: 'Insert', delete: 'Delete', backspace: 'Backspace', escape: 'Escape', tab: 'Tab',
-        enter: 'Enter', f1: 'F1', f10: 'F10' };
-    const held = [];
-    if (Number(modifiers) & 1) held.push('Shift');
-    if (Number(modifiers) & 2) held.push('Control');
-    if (Number(modifiers) & 4) held.push('Alt');
-    for (const key of held) await page.keyboard.down(key);
-    await page.keyboard.press(keys[name]);
-    for (const key of held.reverse()) await page.keyboard.up(key);
-    return undefined;
-}
+const nativeScreen = (steps) => nativeScreenOf(dumpTool, steps);
 
 const results = [];
 async function check(name, body) {
@@ -142,26 +62,53 @@ function sameScreen(got, expected, label) {
             // Cyan on black from the first row on.
             assert.equal(got.attributes[4].slice(0, 2), '03');
         });
-        await check('the cursor blinks, and so does text with the blink bit', async () => {
-            // The program writes no blinking text: one cell is given the blink bit's class.
+        await check('the cursor blinks, and so does text with the blink bit, for 5 s', async () => {
+            // The program writes no blinking text: the bottom left cell is given the blink bit.
+            // Both blink for 5 s after the screen last changed, then stay on.
             const samples = await page.evaluate(async () => {
-                const cell = document.querySelectorAll('#screen .row')[24].children[0];
-                const saved = cell.className;
-                cell.className = 'f14 b1 blink';
-                const cursor = document.querySelector('#screen .cursor');
+                const screen = window.veldranoScreen;
+                const saved = screen.cells();
+                const changed = saved.slice();
+                changed[2 * 24 * 80] = 0xdb;  // a full block in yellow on blue, blinking
+                changed[2 * 24 * 80 + 1] = 0x9e;
+                const picture = screen.picture();
+                screen.paint(changed, picture.cursor.row, picture.cursor.column, 1, 0);
+                const layer = document.querySelector('#screen canvas.blinking');
+                const cells = document.querySelector('#screen canvas.cells');
+                const height = cells.height / 25;
+                const pixel = (c) => [...c.getContext('2d').getImageData(1, 24 * height + 1, 1, 1).data];
                 const seen = [];
                 for (let i = 0; i < 12; ++i) {
-                    seen.push([getComputedStyle(cursor).opacity, getComputedStyle(cell).color,
-                        getComputedStyle(cell).backgroundColor]);
+                    seen.push([getComputedStyle(document.querySelector('#screen .cursor')).opacity,
+                        getComputedStyle(layer).opacity]);
                     await new Promise((resolve) => setTimeout(resolve, 50));
                 }
-                cell.className = saved;
-                return seen;
+                const glyph = pixel(layer);
+                const under = pixel(cells);
+                const lasting = (element) => element.getAnimations().map((a) =>
+                    Math.round(a.effect.getComputedTiming().endTime));
+                const blinkFor = lasting(layer);
+                screen.paint(saved, picture.cursor.row, picture.cursor.column, 1, 0);
+                // Once its blinking has ended, the cursor stays on.
+                const cursor = document.querySelector('#screen .cursor');
+                const cursorFor = lasting(cursor);
+                await Promise.all(cursor.getAnimations().map((a) => a.finished));
+                return { seen, glyph, under, after: pixel(layer), on: layer.classList.contains('on'),
+                    blinkFor, cursorFor, steady: getComputedStyle(cursor).opacity,
+                    running: cursor.getAnimations().length };
             });
-            assert.deepEqual(new Set(samples.map((s) => s[0])), new Set(['0', '1']));
-            assert.deepEqual(new Set(samples.map((s) => s[1])),
-                new Set(['rgb(255, 255, 85)', 'rgba(0, 0, 0, 0)']));
-            assert.deepEqual(new Set(samples.map((s) => s[2])), new Set(['rgb(0, 0, 170)']));
+            assert.deepEqual(new Set(samples.seen.map((s) => s[0])), new Set(['0', '1']));
+            assert.deepEqual(new Set(samples.seen.map((s) => s[1])), new Set(['0', '1']));
+            // The glyph on the blinking layer, the background alone below it; gone once repainted.
+            assert.deepEqual(samples.glyph, [255, 255, 85, 255]);
+            assert.deepEqual(samples.under, [0, 0, 170, 255]);
+            assert.deepEqual(samples.after, [0, 0, 0, 0]);
+            assert.equal(samples.on, false);
+            // 11 times 0.457 s and 22 times 0.229 s: 5 s after the last change, then steady.
+            assert.deepEqual(samples.blinkFor, [5027]);
+            assert.deepEqual(samples.cursorFor, [5038]);
+            assert.equal(samples.steady, '1');
+            assert.equal(samples.running, 0);
         });
         await check('cube edge 3', async () => {
             const got = await typeAndCompare('cube',
@@ -185,9 +132,16 @@ function sameScreen(got, expected, label) {
             got = await typeAndCompare('the legend and its keys', ['ctrl:t', 'k:f1', 'k:f10']);
             assert.match(got.rows[24], /^1 {7}2 {7}3/);
         });
-        await check('a paste longer than a line', async () => {
-            const got = await typeAndCompare('paste', ['p:' + '1234567890'.repeat(11)]);
+        await check('a paste longer than a line, drawn when taken, not as its keys come', async () => {
+            const paints = () => page.$eval('#screen', (node) => Number(node.dataset.paints || 0));
+            const before = await paints();
+            const got = await typeAndCompare('paste', ['p:' + '1234567890'.repeat(110)]);
             assert.ok(got.rows.some((row) => row.includes('1234567890123')));
+            // Past the line's end the program shows a picture every 16 keys (about 70 here); the
+            // page draws the canvas once a slice of keys (8 ms), a few times, and far fewer than
+            // that even on a slow machine.
+            const drawn = (await paints()) - before;
+            assert.ok(drawn >= 1 && drawn < 1100 / 32, 'the canvas drawn ' + drawn + ' times');
         });
         await check('Ctrl+C at a prompt: the break, the closing wait, the end', async () => {
             let got = await typeAndCompare('break', ['ctrl:c']);

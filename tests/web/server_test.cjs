@@ -26,7 +26,9 @@ function get(port, name, headers = {}, method = 'GET') {
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
     '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm',
-    '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
+    '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.woff2': 'font/woff2' };
+// Compressed already: sent as they are whatever the request accepts.
+const stored = new Set(['image/png', 'font/woff2']);
 const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync };
 
 (async () => {
@@ -50,7 +52,7 @@ const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync };
                 assert.equal(response.status, 200, label);
                 assert.equal(response.headers['content-type'], type, label);
                 const encoding = response.headers['content-encoding'];
-                assert.equal(encoding, type === 'image/png' ? undefined : expected, label);
+                assert.equal(encoding, stored.has(type) ? undefined : expected, label);
                 const body = encoding ? decode[encoding](response.body) : response.body;
                 assert.ok(body.equals(data), label + ': the file\'s bytes');
                 assert.equal(Number(response.headers['content-length']), response.body.length);

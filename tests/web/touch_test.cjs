@@ -10,42 +10,15 @@ const assert = require('assert/strict');
 const { execFileSync } = require('child_process');
 const { KnownDevices } = require('puppeteer-core');
 const { openBrowser } = require('./browser.cjs');
+const { readScreen } = require('./page_driver.cjs');
 
 const [site, dumpTool] = process.argv.slice(2);
 
 const devices = [KnownDevices['Pixel 5'], KnownDevices['Pixel 5 landscape'],
     KnownDevices['iPad Mini']];
 
-// The program's picture as the page shows it: the text of the 25 rows, the attribute of every
-// cell (two hex digits, as veldrano_picture_dump writes them), the cursor, whether it ended.
-// The only place that reads the page's screen.
-async function readPicture(page) {
-    return page.evaluate(() => {
-        const colours = ['rgb(0, 0, 0)', 'rgb(0, 0, 170)', 'rgb(0, 170, 0)', 'rgb(0, 170, 170)',
-            'rgb(170, 0, 0)', 'rgb(170, 0, 170)', 'rgb(170, 85, 0)', 'rgb(170, 170, 170)',
-            'rgb(85, 85, 85)', 'rgb(85, 85, 255)', 'rgb(85, 255, 85)', 'rgb(85, 255, 255)',
-            'rgb(255, 85, 85)', 'rgb(255, 85, 255)', 'rgb(255, 255, 85)', 'rgb(255, 255, 255)'];
-        const rows = [...document.querySelectorAll('#screen .row')];
-        const cursor = document.querySelector('#screen .cursor');
-        return {
-            rows: rows.map((row) => row.textContent),
-            attributes: rows.map((row) => [...row.children].map((cell) => {
-                const style = getComputedStyle(cell);
-                const blink = cell.classList.contains('blink') ? 0x80 : 0;
-                const attribute = blink | (colours.indexOf(style.backgroundColor) << 4) |
-                    colours.indexOf(style.color);
-                return attribute.toString(16).padStart(2, '0');
-            }).join('')),
-            cursor: {
-                row: Number(cursor.dataset.row),
-                column: Number(cursor.dataset.column),
-                visible: !cursor.hidden,
-                shape: cursor.classList.contains('half') ? 'insert' : 'overwrite',
-            },
-            ended: document.documentElement.dataset.state === 'ended',
-        };
-    });
-}
+// The program's picture as the page shows it (page_driver.cjs, through the page's read API).
+const readPicture = readScreen;
 
 function nativePicture(steps) {
     return JSON.parse(execFileSync(dumpTool, steps, { encoding: 'utf8' }));
