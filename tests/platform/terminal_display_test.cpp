@@ -629,6 +629,29 @@ TEST(Terminfo, TerminalsThatCannotBeDrawnOnSayWhy) {
     }
 }
 
+// A terminal type too long for any entry is not known (ncurses answers one of more than 512 bytes
+// as if the database were missing); the message shows the first 40 characters of it.
+TEST(Terminfo, AVeryLongTerminalTypeIsNotKnownAndShownShortened) {
+    const std::string forty(40, 'x');
+    struct Case {
+        std::string term;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {std::string(5000, 'x'), forty + "..."},
+        {std::string(513, 'x'), forty + "..."},
+        {std::string(300, 'x'), forty + "..."},
+        {forty + "y", forty + "..."},
+        {forty, forty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term.size());
+        std::string why;
+        EXPECT_FALSE(load_terminfo(c.term, -1, why).has_value());
+        EXPECT_EQ(why, "the terminal type \"" + c.shown + "\" is not known");
+    }
+}
+
 // Cursor shapes only with the description's own Ss; at the end, back to the terminal's default
 // shape (Ss with 0), not Se's fixed steady block.
 TEST(TerminalDisplayCursorShape, OnlyTheDescriptionsSequencesAndTheDefaultShapeAtTheEnd) {
