@@ -121,7 +121,7 @@ Platform open_platform(int input_fd, int output_fd) {
     // at the end) where its answer shows that it knows the request.
     std::string typed_early;
     if (input_is_terminal && terminal_display != nullptr && !terminal_display->fits()) {
-        if (auto size = ask_text_area_size(input_fd, output_fd, size_answer_ms, typed_early)) {
+        if (auto size = measured_text_area_size(input_fd, output_fd, size_answer_ms, typed_early)) {
             write_all(output_fd, window_size_request(std::max(size->rows, screen_rows),
                                                      std::max(size->columns, screen_columns)));
             platform.session->add_reset_bytes(window_size_request(size->rows, size->columns));
