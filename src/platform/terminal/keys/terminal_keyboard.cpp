@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/posix/read_error.hpp"
+
 namespace veldrano::platform {
 
 TerminalKeyboard::TerminalKeyboard(int fd, const std::string& term, bool utf8)
@@ -23,8 +25,10 @@ void TerminalKeyboard::read_once() {
     if (n > 0) {
         decoder().push(std::string_view(buffer, static_cast<size_t>(n)));
         last_bytes_ = Clock::now();
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-        ended_ = true;  // end of file, or the terminal hung up (EIO)
+    } else if (n == 0 || errno == EIO) {
+        ended_ = true;  // end of file, or the terminal hung up
+    } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        throw ReadError(errno);
     }
 }
 
