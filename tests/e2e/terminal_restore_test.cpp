@@ -2,217 +2,25 @@
 // The real program under a pseudo-terminal, ended every way it can end; each time the terminal's
 // settings must be back exactly as they were before it started.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
 
-#include <chrono>
 #include <cstring>
-#include <fstream>
-#include <functional>
 #include <string>
 
-#include "support/emulated_terminal.hpp"
+#include "support/program_under_pty.hpp"
 #include "support/pty.hpp"
 #include "support/terminal_settings.hpp"
 
 namespace veldrano {
 namespace {
 
-using testing::EmulatedTerminal;
-
+using test::Ending;
+using test::is_stopped;
+using test::ProgramUnderPty;
 using test::same_settings;
-
-// How the program's process ended, as a shell would see it.
-struct Ending {
-    bool signalled = false;
-    int code = 0;  // the exit status, or the signal
-};
-
-// The program in the foreground process group of its own terminal session, under a small
-// job-control parent (so that SIGTSTP really stops it), with the emulator reading the screen.
-class ProgramUnderPty {
-  public:
-    // keys_from_pipe: standard input is a pipe the test writes into; otherwise the terminal.
-    explicit ProgramUnderPty(bool keys_from_pipe = false) : terminal_(25, 80) {
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
-        // A typical interactive setting, as a login shell leaves it.
-        termios t{};
-        tcgetattr(slave_, &t);
-        t.c_lflag |= ECHO | ICANON | ISIG | IEXTEN | ECHOE | ECHOK;
-        t.c_iflag |= ICRNL | IXON;
-        t.c_oflag |= OPOST | ONLCR;
-        tcsetattr(slave_, TCSANOW, &t);
-        tcgetattr(slave_, &before_);
-        int keys[2] = {-1, -1};
-        if (keys_from_pipe) {
-            EXPECT_EQ(pipe(keys), 0);
-        }
-        int report[2];
-        EXPECT_EQ(pipe(report), 0);
-        shell_ = fork();
-        if (shell_ == 0) run_shell(keys, report);
-        close(report[1]);
-        if (keys_from_pipe) {
-            close(keys[0]);
-            keys_ = keys[1];
-        }
-        // The program's pid, then, when it has ended, how.
-        EXPECT_EQ(read(report[0], &program_, sizeof program_), ssize_t(sizeof program_));
-        report_ = report[0];
-        fcntl(master_, F_SETFL, O_NONBLOCK);
-    }
-
-    ~ProgramUnderPty() {
-        if (!ended_) {
-            kill(program_, SIGKILL);
-            kill(program_, SIGCONT);
-        }
-        waitpid(shell_, nullptr, 0);
-        close(master_);
-        close(slave_);
-        close(report_);
-        if (keys_ >= 0) close(keys_);
-    }
-
-    pid_t pid() const { return program_; }
-    const termios& before() const { return before_; }
-    termios now() const {
-        termios t{};
-        tcgetattr(slave_, &t);
-        return t;
-    }
-    EmulatedTerminal& terminal() { return terminal_; }
-
-    void type(const std::string& keys) {
-        int fd = keys_ >= 0 ? keys_ : master_;
-        EXPECT_EQ(write(fd, keys.data(), keys.size()), ssize_t(keys.size()));
-    }
-    void close_keys() {
-        close(keys_);
-        keys_ = -1;
-    }
-
-    // Feeds the program's output to the emulator until the condition holds (at most 10 s).
-    bool wait_for(const std::function<bool()>& condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            pollfd p{master_, POLLIN, 0};
-            poll(&p, 1, 50);
-            pump();
-        }
-        return true;
-    }
-    bool wait_for_text(int row, const std::string& text) {
-        return wait_for([&] { return terminal_.row_text(row).find(text) != std::string::npos; });
-    }
-
-    // Waits for the end of the program; its output up to then goes to the emulator.
-    Ending wait_end() {
-        Ending ending;
-        pollfd p{report_, POLLIN, 0};
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (poll(&p, 1, 50) == 0) {
-            pump();
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the program did not end";
-                return ending;
-            }
-        }
-        int status = 0;
-        EXPECT_EQ(read(report_, &status, sizeof status), ssize_t(sizeof status));
-        pump();
-        ended_ = true;
-        ending.signalled = WIFSIGNALED(status);
-        ending.code = ending.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
-        return ending;
-    }
-
-    // Waits up to 5 s for the end without reading the output (so that the program's writes stay
-    // blocked); then reads what there is. Whether it ended in time.
-    bool wait_end_unread(Ending& ending) {
-        pollfd p{report_, POLLIN, 0};
-        if (poll(&p, 1, 5000) != 1) return false;
-        ending = wait_end();
-        return true;
-    }
-
-    void pump() {
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(master_, buffer, sizeof buffer)) > 0) {
-            terminal_.write(std::string_view(buffer, n));
-            output_.append(buffer, n);
-        }
-    }
-    const std::string& output() const { return output_; }
-
-  private:
-    [[noreturn]] void run_shell(int keys[2], int report[2]) {
-        close(report[0]);
-        close(master_);
-        setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
-        rlimit no_core{0, 0};
-        setrlimit(RLIMIT_CORE, &no_core);
-        pid_t program = fork();
-        if (program == 0) {
-            setpgid(0, 0);
-            signal(SIGTTOU, SIG_IGN);
-            tcsetpgrp(slave_, getpid());
-            signal(SIGTTOU, SIG_DFL);
-            dup2(keys[0] >= 0 ? keys[0] : slave_, 0);
-            dup2(slave_, 1);
-            dup2(slave_, 2);
-            if (keys[0] >= 0) {
-                close(keys[0]);
-                close(keys[1]);
-            }
-            close(report[1]);
-            close(slave_);
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            execl(VELDRANO_BINARY, VELDRANO_BINARY, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        setpgid(program, program);
-        signal(SIGTTOU, SIG_IGN);
-        tcsetpgrp(slave_, program);
-        if (keys[0] >= 0) {
-            close(keys[0]);
-            close(keys[1]);
-        }
-        [[maybe_unused]] ssize_t n = write(report[1], &program, sizeof program);
-        int status = 0;
-        while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
-        }
-        n = write(report[1], &status, sizeof status);
-        _exit(0);
-    }
-
-    EmulatedTerminal terminal_;
-    int master_ = -1;
-    int slave_ = -1;
-    int keys_ = -1;
-    int report_ = -1;
-    pid_t shell_ = -1;
-    pid_t program_ = -1;
-    termios before_{};
-    bool ended_ = false;
-    std::string output_;
-};
 
 const std::string title_prompt = "Press the enter key to continue...";
 const std::string menu_prompt = "Enter your choice now";
@@ -355,15 +163,6 @@ TEST(TerminalRestore, CrashSignal) {
     EXPECT_TRUE(ending.signalled);
     EXPECT_EQ(ending.code, SIGSEGV);
     expect_restored(program);
-}
-
-// Whether the process is stopped (state T in /proc/PID/stat).
-bool is_stopped(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t name_end = line.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'T';
 }
 
 TEST(TerminalRestore, StopAndContinue) {
