@@ -49,6 +49,10 @@ struct TerminalRestore {
 };
 TerminalRestore terminal_restore;
 volatile sig_atomic_t have_terminal_restore = 0;
+// The program's own settings of that terminal, taken again after a stop; set while they are in
+// force.
+termios program_mode{};
+volatile sig_atomic_t have_program_mode = 0;
 
 void wake() {
     int saved_errno = errno;
@@ -112,7 +116,11 @@ void on_stop(int) {
     sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
     raise(SIGTSTP);
     // Going on: after SIGCONT, or at once where the stop was discarded (a process group without a
-    // job-control shell above it). Either way the program thread takes the terminal again.
+    // job-control shell above it). The terminal is the program's again before the program thread
+    // runs on: otherwise it would write and read under the shell's settings until its keyboard
+    // next waits, where a Ctrl+S typed meanwhile stops the output (IXON) and blocks the next
+    // write, and Ctrl+C is a signal instead of a key. The program thread then redraws.
+    retake_terminal_now();
     signal_flags().continued.store(true);
     wake();
     struct sigaction action {};
@@ -215,6 +223,20 @@ void set_terminal_restore(int settings_fd, const termios& settings, int output_f
 void clear_terminal_restore() {
     RestoreSignalsBlocked blocked;
     have_terminal_restore = 0;
+}
+
+void set_terminal_program_mode(const termios* mode) {
+    RestoreSignalsBlocked blocked;
+    if (mode != nullptr) program_mode = *mode;
+    have_program_mode = mode != nullptr ? 1 : 0;
+}
+
+void retake_terminal_now() {
+    if (!have_terminal_restore || !have_program_mode) return;
+    const int saved_errno = errno;
+    while (tcsetattr(terminal_restore.fd, TCSANOW, &program_mode) < 0 && errno == EINTR) {
+    }
+    errno = saved_errno;
 }
 
 void restore_terminal_now() {
