@@ -119,7 +119,9 @@ void on_stop(int) {
     // job-control shell above it). The terminal is the program's again before the program thread
     // runs on: otherwise it would write and read under the shell's settings until its keyboard
     // next waits, where a Ctrl+S typed meanwhile stops the output (IXON) and blocks the next
-    // write, and Ctrl+C is a signal instead of a key. The program thread then redraws.
+    // write, and Ctrl+C is a signal instead of a key. The program thread then redraws. Turning
+    // IXON off starts output that a Ctrl+S stopped (Linux 7.3, measured with
+    // tests/e2e/break_after_stop_test.cpp: without this call the break's screen never came).
     retake_terminal_now();
     signal_flags().continued.store(true);
     wake();
