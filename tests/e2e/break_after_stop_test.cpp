@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/break_sequences.hpp"
 #include "support/pty.hpp"
 
@@ -51,6 +53,21 @@ TEST(BreakAfterStop, ShowsTheBreakWhateverCameBetween) {
          true},
         {"linux", 20, 60, {stop_step("\x13"), stop_step()}, true, false},
         {"vt100", 1, 1, {stop_step("\x13"), resize_step(25, 80)}, true, true},
+        // Ctrl+C typed just after the continue, before the handler has taken the terminal back:
+        // at the shell's settings it is SIGINT, and it flushes the terminal's input, so that the
+        // paste that poll() had seen there is gone before the read (which must not then wait).
+        {"xterm-256color",
+         20,
+         60,
+         {resize_step(5, 10, 20), paste_step(std::string(200, 'x')), stop_step()},
+         false,
+         false},
+        {"xterm-256color",
+         20,
+         60,
+         {resize_step(5, 10, 20), paste_step(std::string(200, 'x')), stop_step()},
+         false,
+         true},
     };
     for (const BreakSequence& sequence : sequences)
         EXPECT_TRUE(test::break_shows(sequence));

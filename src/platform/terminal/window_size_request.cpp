@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/posix/terminal_read.hpp"
 #include "platform/posix/write_all.hpp"
 
 namespace veldrano::platform {
@@ -110,8 +111,8 @@ std::optional<TerminalSize> ask_text_area_size(int input_fd, int output_fd, int 
         if (ready < 0) break;
         if (ready == 0) continue;  // the deadline decides
         char buffer[256];
-        const ssize_t n = read(input_fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = read_terminal_now(input_fd, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;
         bytes.append(buffer, static_cast<size_t>(n));
         std::string rest;

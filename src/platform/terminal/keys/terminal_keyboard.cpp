@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/posix/read_error.hpp"
+#include "platform/posix/terminal_read.hpp"
 
 namespace veldrano::platform {
 
@@ -21,7 +22,7 @@ KeyDecoder& TerminalKeyboard::decoder() {
 
 void TerminalKeyboard::read_once() {
     char buffer[4096];
-    const ssize_t n = read(fd_, buffer, sizeof buffer);
+    const ssize_t n = read_terminal_now(fd_, buffer, sizeof buffer);
     if (n > 0) {
         decoder().push(std::string_view(buffer, static_cast<size_t>(n)));
         last_bytes_ = Clock::now();
