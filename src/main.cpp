@@ -5,7 +5,8 @@
 // text to standard output; any other argument is a usage error (exit status 2).
 // A failed write to standard output ends the program with exit status 1 and
 // "veldrano: write error: <reason>" on standard error (nothing when the reader
-// has gone).
+// has gone); a failed read of the keys (standard input a directory, say) the
+// same way, with "veldrano: read error: <reason>".
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "console/console.hpp"
 #include "flow/program.hpp"
 #include "platform/platform.hpp"
+#include "platform/posix/read_error.hpp"
 #include "platform/posix/standard_streams.hpp"
 #include "platform/posix/write_all.hpp"
 #include "veldrano_version.hpp"
@@ -42,8 +44,9 @@ constexpr std::string_view help_text =
     "\n"
     "Exit status: 0 at the normal end, after a break and at the end of input; "
     "the error\n"
-    "number (5, 6 or 11) after a run-time error; 1 when the output cannot be "
-    "written;\n"
+    "number (5, 6 or 11) after a run-time error; 1 when the input cannot be "
+    "read or\n"
+    "the output written; "
     "2 for a usage error.\n";
 
 // The GNU form: the program and its release, the copyright, the licence, the warranty.
@@ -58,6 +61,7 @@ std::string version_text() {
 
 constexpr int usage_error = 2;
 constexpr int output_error = 1;
+constexpr int input_error = 1;
 
 int report_write_error(const veldrano::platform::WriteError& error) {
     if (!error.reader_gone()) std::fprintf(stderr, "%s: %s\n", program_name.data(), error.what());
@@ -93,6 +97,9 @@ int main(int argc, char** argv) {
         } catch (const veldrano::platform::WriteError& error) {
             // The platform, and with it the terminal, has been given back by now.
             return report_write_error(error);
+        } catch (const veldrano::platform::ReadError& error) {
+            std::fprintf(stderr, "%s: %s\n", program_name.data(), error.what());
+            return input_error;
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s: %s\n", program_name.data(), error.what());
             return output_error;

@@ -142,7 +142,7 @@ std::string ask_to_grow(Platform& platform, const Sides& sides, TerminalDisplay*
     const int output_fd = sides.output_fd;
     std::string typed_early;
     if (sides.input_is_terminal && terminal_display != nullptr && !terminal_display->fits_whole()) {
-        if (auto size = ask_text_area_size(input_fd, output_fd, size_answer_ms, typed_early)) {
+        if (auto size = measured_text_area_size(input_fd, output_fd, size_answer_ms, typed_early)) {
             write_all(output_fd, window_size_request(std::max(size->rows, screen_rows),
                                                      std::max(size->columns, screen_columns)));
             platform.session->add_reset_bytes(window_size_request(size->rows, size->columns));

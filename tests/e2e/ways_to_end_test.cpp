@@ -26,8 +26,9 @@ constexpr auto limit = std::chrono::seconds(5);
 
 enum class Input {
     closed,
-    keys,     // the case's keys, then the end of input
-    endless,  // "3" and Enter over and over: screens without end
+    keys,       // the case's keys, then the end of input
+    endless,    // "3" and Enter over and over: screens without end
+    directory,  // a directory: every read fails (EISDIR)
 };
 enum class Output {
     closed,
@@ -143,7 +144,11 @@ Ended run(const Way& way) {
         rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
         signal(SIGPIPE, SIG_DFL);
-        if (keys_path.empty()) {
+        if (way.input == Input::directory) {
+            const int fd = open("/tmp", O_RDONLY | O_DIRECTORY);
+            dup2(fd, 0);
+            close(fd);
+        } else if (keys_path.empty()) {
             close(0);
         } else {
             const int fd = open(keys_path.c_str(), O_RDONLY);
@@ -245,6 +250,29 @@ TEST(WaysToEnd, EachEndsInTimeWithItsStatusAndWord) {
             EXPECT_NE(ended.output.find("Press the enter key to continue..."), std::string::npos)
                 << ended.output;
         }
+    }
+}
+
+// A standard input that cannot be read is not the end of input: the program ends at once with
+// the reason, exit status 1, whatever the output is.
+TEST(WaysToEnd, AnInputThatCannotBeReadSaysSo) {
+    const std::string read_error = "veldrano: read error: Is a directory\n";
+    const Way ways[] = {
+        {"a directory as input", Input::directory, "", Output::read, false, 0, false, 1,
+         read_error},
+        {"a directory as input, errors closed", Input::directory, "", Output::read, true, 0, false,
+         1, ""},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const Ended ended = run(way);
+        ASSERT_TRUE(ended.wait_status) << "still running after 5 s";
+        EXPECT_TRUE(WIFEXITED(*ended.wait_status) && WEXITSTATUS(*ended.wait_status) == way.code)
+            << "exit status " << WEXITSTATUS(*ended.wait_status) << ", signal "
+            << WTERMSIG(*ended.wait_status);
+        EXPECT_EQ(ended.errors, way.errors);
+        // The title came first: the error is found at the first wait for a key.
+        EXPECT_NE(ended.output.find("Press the enter key to continue..."), std::string::npos);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 
 #include "platform/terminal/window_size_request.hpp"
@@ -57,6 +58,57 @@ TEST(WindowSizeRequest, ASilentTerminalIsAskedNothingAndShowsTheWindow) {
     EXPECT_EQ(session.output().find("at least 80"), std::string::npos);
     session.resize(25, 80);
     ASSERT_TRUE(session.wait_for("Enter your choice now?")) << session.output();
+}
+
+// Whether the output holds a window-size request (CSI 8 ; rows ; columns t); CSI 8 ; column H
+// moves the cursor.
+bool asks_for_a_size(const std::string& output) {
+    static const std::regex request("\x1b\\[8;[0-9]*;[0-9]*t");
+    return std::regex_search(output, request);
+}
+
+// Through the title and the menu's last choice to the end, with the terminal made large enough;
+// false at the first screen that does not come.
+bool run_to_the_end(PtySession& session) {
+    session.resize(25, 80);
+    if (!session.wait_for("Press the enter key to continue...")) return false;
+    session.type("\r");
+    if (!session.wait_for("Enter your choice now?")) return false;
+    session.type("9\r");
+    if (!session.wait_for("Press the enter key to exit...")) return false;
+    session.type("\r");
+    return session.wait_exit() == 0;
+}
+
+// An answer that is not the size the kernel has for the terminal (23 x 80 here, where the notice
+// stands) is nobody's size: the terminal is asked for nothing, at the start or at the end.
+TEST(WindowSizeRequest, AnAnswerThatIsNotTheKernelsSizeIsNotBelieved) {
+    for (const std::string answer :
+         {"\x1b[8;0;0t", "\x1b[8;9999;9999t", "\x1b[8;30;100t", "\x1b[8;23;0t", "\x1b[8;80;24t"}) {
+        SCOPED_TRACE(answer.substr(1));
+        PtySession session(test::veldrano_program(), 23, 80);
+        ASSERT_TRUE(wait_output(session, size_report)) << session.output();
+        session.type(answer);
+        ASSERT_TRUE(session.wait_for("at least 80")) << session.output();
+        ASSERT_TRUE(run_to_the_end(session)) << session.output();
+        EXPECT_FALSE(asks_for_a_size(session.output())) << session.output();
+    }
+}
+
+// The beginning of an answer whose end never comes is dropped, not typed: the title's Enter goes
+// on to the menu without "Redo from start".
+TEST(WindowSizeRequest, ACutOffAnswerIsNotTyped) {
+    for (const std::string cut_off : {"\x1b[8;24;", "\x1b[8;24;8", "\x1b[8", "\x1b["}) {
+        SCOPED_TRACE(cut_off.substr(1));
+        PtySession session(test::veldrano_program(), 23, 80);
+        ASSERT_TRUE(wait_output(session, size_report)) << session.output();
+        session.type(cut_off);
+        ASSERT_TRUE(session.wait_for("at least 80")) << session.output();
+        const std::string::size_type notice_end = session.output().size();
+        ASSERT_TRUE(run_to_the_end(session)) << session.output();
+        EXPECT_EQ(session.output().find("Redo", notice_end), std::string::npos) << session.output();
+        EXPECT_FALSE(asks_for_a_size(session.output())) << session.output();
+    }
 }
 
 TEST(WindowSizeRequest, FindsTheAnswerAmongTypedBytes) {

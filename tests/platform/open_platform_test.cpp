@@ -7,11 +7,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "platform/posix/read_error.hpp"
 #include "platform/stream/stream_display.hpp"
 #include "platform/stream/stream_keyboard.hpp"
 #include "platform/terminal/keys/terminal_keyboard.hpp"
@@ -199,6 +201,28 @@ TEST_F(SelectTest, TerminalsThatCannotBeDrawnOnGetThePlainStreamAndALineWhy) {
         EXPECT_EQ(line.back(), '\n');
         EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
     }
+}
+
+// Keys that cannot be read (standard input a directory) end the program with a ReadError, the
+// terminal that shows the screen given back as it was.
+TEST_F(SelectTest, AnInputThatCannotBeReadIsAReadErrorAndTheTerminalIsGivenBack) {
+    ScopedVariable term("TERM", "xterm-256color");
+    const int directory = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    {
+        Platform p = open_platform(directory, terminal_);
+        EXPECT_NE(dynamic_cast<TerminalDisplay*>(p.display.get()), nullptr);
+        EXPECT_FALSE(same_settings(now(), before_));
+        try {
+            p.keyboard->wait_key();
+            ADD_FAILURE() << "no ReadError";
+        } catch (const ReadError& error) {
+            EXPECT_EQ(error.error_number(), EISDIR);
+            EXPECT_STREQ(error.what(), "read error: Is a directory");
+        }
+    }
+    EXPECT_TRUE(same_settings(now(), before_));
+    close(directory);
 }
 
 TEST_F(SelectTest, NeitherStreamATerminal) {

@@ -160,5 +160,48 @@ TEST(SignalRestore, StopRestoresTheTerminalAndContinueIsReported) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Going on after a stop, the terminal is in the program's mode again before the program runs on
+// (the handler takes it back), so that nothing meets the shell's settings; without a program mode
+// in force (the program is giving the terminal back) it stays restored.
+TEST(SignalRestore, AfterAStopTheProgramsModeIsBackAtOnce) {
+    VELDRANO_SKIP_WITHOUT_PTY();
+    test::PtyPair pty;
+    const int slave = pty.terminal();
+    const termios before = pty.settings_before();
+    termios raw = before;
+    cfmakeraw(&raw);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pty.master());
+        setpgid(0, 0);  // stoppable: see StopRestoresTheTerminalAndContinueIsReported
+        install_signal_handlers();
+        set_terminal_restore(slave, before, slave, "");
+        tcsetattr(slave, TCSANOW, &raw);
+        set_terminal_program_mode(&raw);
+        raise(SIGTSTP);
+        termios now{};
+        tcgetattr(slave, &now);
+        if (!same_settings(now, raw)) _exit(2);
+        set_terminal_program_mode(nullptr);
+        raise(SIGTSTP);
+        tcgetattr(slave, &now);
+        _exit(same_settings(now, before) ? 0 : 3);
+    }
+    for (int stop = 0; stop < 2; ++stop) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+        termios stopped{};
+        ASSERT_EQ(tcgetattr(slave, &stopped), 0);
+        EXPECT_TRUE(same_settings(before, stopped));
+        kill(child, SIGCONT);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not in the program's mode; 3: not restored";
+}
+
 }  // namespace
 }  // namespace veldrano::platform

@@ -697,7 +697,9 @@ TEST(TerminalDisplayAscii, NonUtf8LocaleDrawsTheFrameInAscii) {
     std::string bytes = out.take();
     for (char c : bytes)
         ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "a byte above ASCII";
-    EXPECT_EQ(t.row_text(4), "+" + std::string(78, '=') + "+");
+    std::string top_of_frame(80, '=');
+    top_of_frame.front() = top_of_frame.back() = '+';
+    EXPECT_EQ(t.row_text(4), top_of_frame);
     EXPECT_EQ(t.row_text(5).substr(0, 1), "|");
     EXPECT_EQ(t.row_text(5).substr(79, 1), "|");
 }
@@ -737,6 +739,29 @@ TEST(Terminfo, TerminalsThatCannotBeDrawnOnSayWhy) {
         std::string why;
         EXPECT_FALSE(load_terminfo(c.term, -1, why).has_value()) << c.term;
         EXPECT_EQ(why, c.why);
+    }
+}
+
+// A terminal type too long for any entry is not known (ncurses answers one of more than 512 bytes
+// as if the database were missing); the message shows the first 40 characters of it.
+TEST(Terminfo, AVeryLongTerminalTypeIsNotKnownAndShownShortened) {
+    const std::string forty(40, 'x');
+    struct Case {
+        std::string term;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {std::string(5000, 'x'), forty + "..."},
+        {std::string(513, 'x'), forty + "..."},
+        {std::string(300, 'x'), forty + "..."},
+        {forty + "y", forty + "..."},
+        {forty, forty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term.size());
+        std::string why;
+        EXPECT_FALSE(load_terminfo(c.term, -1, why).has_value());
+        EXPECT_EQ(why, "the terminal type \"" + c.shown + "\" is not known");
     }
 }
 

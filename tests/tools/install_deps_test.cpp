@@ -169,7 +169,11 @@ TEST_F(StandIns, EachDevGoalInstallsItsOwnSet) {
     write_script(dir_ / "scripts/install-deps", "echo \"$*\" >>'" + log().string() + "'\nexit 7\n");
     for (const std::string& goal : goals) {
         fs::remove(log());
-        const test::PlainRun run = shell("'" + (dir_ / "dev").string() + "' " + goal);
+        // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + a temporary.
+        std::string command = "'";
+        command += (dir_ / "dev").string();
+        command += "' " + goal;
+        const test::PlainRun run = shell(command);
         EXPECT_NE(run.status, 0) << goal;
         EXPECT_EQ(read_file(log()), goal + "\n") << "./dev " << goal;
     }

@@ -29,6 +29,10 @@ struct TerminalRestore {
 };
 TerminalRestore terminal_restore;
 volatile sig_atomic_t have_terminal_restore = 0;
+// The program's own settings of that terminal, taken again after a stop; set while they are in
+// force.
+termios program_mode{};
+volatile sig_atomic_t have_program_mode = 0;
 
 void on_interrupt(int) {
     signal_flags().break_requested.store(true);
@@ -86,7 +90,13 @@ void on_stop(int) {
     // Stop with the default action; the process goes on from here after SIGCONT.
     raise_with_default_action(SIGTSTP);
     // Going on: after SIGCONT, or at once where the stop was discarded (a process group without a
-    // job-control shell above it). Either way the program thread takes the terminal again.
+    // job-control shell above it). The terminal is the program's again before the program thread
+    // runs on: otherwise it would write and read under the shell's settings until its keyboard
+    // next waits, where a Ctrl+S typed meanwhile stops the output (IXON) and blocks the next
+    // write, and Ctrl+C is a signal instead of a key. The program thread then redraws. Turning
+    // IXON off starts output that a Ctrl+S stopped (Linux 7.3, measured with
+    // tests/e2e/break_after_stop_test.cpp: without this call the break's screen never came).
+    retake_terminal_now();
     signal_flags().continued.store(true);
     wake_signal_reader();
     struct sigaction action {};
@@ -164,6 +174,20 @@ void set_terminal_restore(int settings_fd, const termios& settings, int output_f
 void clear_terminal_restore() {
     RestoreSignalsBlocked blocked;
     have_terminal_restore = 0;
+}
+
+void set_terminal_program_mode(const termios* mode) {
+    RestoreSignalsBlocked blocked;
+    if (mode != nullptr) program_mode = *mode;
+    have_program_mode = mode != nullptr ? 1 : 0;
+}
+
+void retake_terminal_now() {
+    if (!have_terminal_restore || !have_program_mode) return;
+    const int saved_errno = errno;
+    while (tcsetattr(terminal_restore.fd, TCSANOW, &program_mode) < 0 && errno == EINTR) {
+    }
+    errno = saved_errno;
 }
 
 void restore_terminal_now() {

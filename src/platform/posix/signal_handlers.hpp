@@ -8,8 +8,9 @@
 //   SIGCONT                  sets continued
 //   SIGTERM, SIGHUP, SIGQUIT set terminate to the signal number (the program thread restores the
 //                            terminal and ends the process with that signal)
-//   SIGTSTP                  restores the terminal, stops the process; on continuing, SIGCONT
-//                            sets continued and the program thread re-enters raw mode and redraws
+//   SIGTSTP                  restores the terminal, stops the process; on continuing, takes the
+//                            terminal again (the program's mode, set_terminal_program_mode), and
+//                            SIGCONT sets continued: the program thread redraws
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT
 //                            restore the terminal, then die of the same signal
 //   SIGPIPE                  ignored (a closed output gives write errors instead)
@@ -32,6 +33,13 @@ void set_terminal_restore(int settings_fd, const termios& settings, int output_f
                           std::string_view reset_bytes);
 // No terminal to restore any more.
 void clear_terminal_restore();
+
+// The settings the program keeps the terminal in (null: none in force now), which a handler
+// sets again when the process goes on after a stop. Copied.
+void set_terminal_program_mode(const termios* mode);
+
+// Sets the program's mode again, as the stop's handler does on going on; async-signal-safe.
+void retake_terminal_now();
 
 // Restores the terminal as a handler would (the reset bytes, then tcsetattr); async-signal-safe.
 // Bounded in time: a terminal that takes no output gets its pending output dropped, and the

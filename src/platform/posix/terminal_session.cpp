@@ -42,11 +42,13 @@ void TerminalSession::enter() {
     while (tcsetattr(settings_fd_, TCSADRAIN, &settings) != 0) {
         if (errno != EINTR) return;
     }
+    set_terminal_program_mode(&settings);
     active_ = true;
 }
 
 void TerminalSession::restore() {
     if (!active_) return;
+    set_terminal_program_mode(nullptr);  // a stop from here on leaves the terminal restored
     if (output_fd_ >= 0) write_all(output_fd_, reset_bytes_);
     while (tcsetattr(settings_fd_, TCSADRAIN, &saved_) != 0 && errno == EINTR) {
     }

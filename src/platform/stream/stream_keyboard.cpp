@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/posix/read_error.hpp"
 #include "platform/text/typed_character.hpp"
 
 namespace veldrano::platform {
@@ -93,9 +94,11 @@ void StreamKeyboard::read_once() {
     const ssize_t n = read(fd_, buffer, sizeof buffer);
     if (n > 0) {
         decoder_.push(std::string_view(buffer, static_cast<size_t>(n)));
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-        decoder_.finish();  // end of input, or an input that cannot be read any more
+    } else if (n == 0) {
+        decoder_.finish();
         ended_ = true;
+    } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        throw ReadError(errno);  // not the end of input: the keys after it are unknown
     }
 }
 

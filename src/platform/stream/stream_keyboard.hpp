@@ -8,6 +8,7 @@
 //   other control bytes, and 127       the control code as a character (3 is Ctrl+C)
 //   a byte that is not valid UTF-8     Key::other(), one per byte
 //   a last line without a line end     still entered: an Enter before the end of input
+//   a failed read (EISDIR, EIO)        ReadError: the program ends with its word
 //
 // Escape sequences are not decoded: ESC is the character 27 like any other control byte.
 //

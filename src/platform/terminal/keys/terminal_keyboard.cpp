@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/posix/read_error.hpp"
+#include "platform/posix/terminal_read.hpp"
+
 namespace veldrano::platform {
 
 TerminalKeyboard::TerminalKeyboard(int fd, const std::string& term, bool utf8, KeyboardHooks hooks,
@@ -26,12 +29,14 @@ KeyDecoder& TerminalKeyboard::decoder() {
 
 void TerminalKeyboard::read_once() {
     char buffer[4096];
-    const ssize_t n = read(fd_, buffer, sizeof buffer);
+    const ssize_t n = read_terminal_now(fd_, buffer, sizeof buffer);
     if (n > 0) {
         decoder().push(std::string_view(buffer, static_cast<size_t>(n)));
         last_bytes_ = Clock::now();
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-        ended_ = true;  // end of file, or the terminal hung up (EIO)
+    } else if (n == 0 || errno == EIO) {
+        ended_ = true;  // end of file, or the terminal hung up
+    } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        throw ReadError(errno);
     }
 }
 

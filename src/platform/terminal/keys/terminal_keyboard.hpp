@@ -7,8 +7,9 @@
 // Waiting blocks in poll() on the terminal and the signals' wake-up pipe, with a time limit only
 // while the rest of an escape sequence is awaited (a lone Esc is the Esc key once the
 // terminal's escape wait has passed). A break (SIGINT) is reported before any key; the end of
-// input (end of file, hang-up) after the last key. While the keyboard holds (the hold hook), the
-// bytes are still read and decoded, but the keys wait; Ctrl+C among them is handed out at once.
+// input (end of file, hang-up: EIO) after the last key; any other failed read is a ReadError.
+// While the keyboard holds (the hold hook), the bytes are still read and decoded, but the keys
+// wait; Ctrl+C among them is handed out at once.
 
 #include <chrono>
 #include <deque>

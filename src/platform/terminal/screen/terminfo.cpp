@@ -6,6 +6,7 @@
 
 #include "console/picture.hpp"
 #include "platform/terminal/screen/capabilities.hpp"
+#include "platform/text/utf8.hpp"
 
 // term.h defines a macro for every capability name; it comes last and alone.
 #include <term.h>
@@ -149,6 +150,26 @@ void read_entry(TerminfoEntry& e) {
     e.clear = plain("clear");
 }
 
+// The longest terminal type a message shows whole; a longer one is cut, so that the message
+// stays one readable line.
+constexpr size_t longest_name_shown = 40;
+
+// The longest terminal type that can name an entry: each entry is a file named after its type,
+// and no file name is longer. ncurses 6.4's setupterm answers a name of more than 512 bytes with
+// the error it gives for a missing database (-1), a shorter unknown one with 0.
+constexpr size_t longest_entry_name = 255;
+
+// The terminal type in quotes, cut to a readable length.
+std::string quoted_name(const std::string& term) {
+    if (term.size() <= longest_name_shown) return "\"" + term + "\"";
+    size_t cut = longest_name_shown;
+    while (cut > 0 && is_utf8_continuation(static_cast<uint8_t>(term[cut])))
+        --cut;  // not inside a UTF-8 character
+    std::string quoted = "\"";
+    quoted.append(term, 0, cut);
+    return quoted + "...\"";
+}
+
 }  // namespace
 
 std::optional<TerminfoEntry> load_terminfo(const std::string& term, int fd, std::string& why,
@@ -160,8 +181,9 @@ std::optional<TerminfoEntry> load_terminfo(const std::string& term, int fd, std:
     TERMINAL* previous = cur_term;
     int error = 0;
     if (setupterm(term.c_str(), fd, &error) != 0) {
-        why = error == -1 ? "the terminfo database cannot be found"
-                          : "the terminal type \"" + term + "\" is not known";
+        why = error == -1 && term.size() <= longest_entry_name
+                  ? "the terminfo database cannot be found"
+                  : "the terminal type " + quoted_name(term) + " is not known";
         set_curterm(previous);
         return std::nullopt;
     }
@@ -175,7 +197,7 @@ std::optional<TerminfoEntry> load_terminfo(const std::string& term, int fd, std:
     set_curterm(previous);
     if (loaded != previous) del_curterm(loaded);
     if (!addressable || hardcopy) {
-        why = "the terminal type \"" + term + "\" cannot position the cursor";
+        why = "the terminal type " + quoted_name(term) + " cannot position the cursor";
         return std::nullopt;
     }
     apply_capability_rules(entry, around);
