@@ -34,13 +34,13 @@ class Screens : public ::testing::Test {
   protected:
     void SetUp() override {
         VELDRANO_SKIP_WITHOUT_PTY();
-        ASSERT_TRUE(session.wait_for(title_prompt)) << dump(session.screen());
+        ASSERT_TRUE(session.wait_for_text_anywhere(title_prompt)) << dump(session.screen());
     }
 
     // Enter at the title prompt, then the main menu.
     void to_main_menu() {
         session.type("\r");
-        ASSERT_TRUE(session.wait_for(menu_prompt)) << dump(session.screen());
+        ASSERT_TRUE(session.wait_for_text_anywhere(menu_prompt)) << dump(session.screen());
     }
 
     // Every character shown is cyan on black; so is every blank cell from `first_row` on.
@@ -74,7 +74,7 @@ TEST_F(Screens, TitleScreenShowsTheTemplateAndItsPrompt) {
 
 TEST_F(Screens, LettersAtTheTitlePromptAreAskedAgainAndSevenIsTaken) {
     session.type("abc\r");
-    ASSERT_TRUE(session.wait_for("Redo from start"));
+    ASSERT_TRUE(session.wait_for_text_anywhere("Redo from start"));
     ScreenRows expected = test::scrolled(test::title_screen(notice), 3);
     place(expected, 21, 44, "abc");
     place(expected, 23, 1, "Redo from start");
@@ -84,7 +84,7 @@ TEST_F(Screens, LettersAtTheTitlePromptAreAskedAgainAndSevenIsTaken) {
     EXPECT_EQ(session.terminal().cursor_column(), 1 + static_cast<int>(title_prompt.size()));
 
     session.type("7\r");
-    ASSERT_TRUE(session.wait_for(menu_prompt)) << dump(session.screen());
+    ASSERT_TRUE(session.wait_for_text_anywhere(menu_prompt)) << dump(session.screen());
     EXPECT_EQ(dump(session.screen()), dump(test::main_menu_screen(notice)));
 }
 
@@ -99,9 +99,10 @@ TEST_F(Screens, MainMenuStandsCompleteInCyanOnBlack) {
 TEST_F(Screens, UnmatchedFigureMenuEntryBringsTheMainMenuBack) {
     to_main_menu();
     session.type("1\r");
-    ASSERT_TRUE(session.wait_for("Which one do you choose? ")) << dump(session.screen());
+    ASSERT_TRUE(session.wait_for_text_anywhere("Which one do you choose? "))
+        << dump(session.screen());
     session.type("3\r");
-    ASSERT_TRUE(session.wait_for(menu_prompt)) << dump(session.screen());
+    ASSERT_TRUE(session.wait_for_text_anywhere(menu_prompt)) << dump(session.screen());
     EXPECT_EQ(dump(session.screen()), dump(test::main_menu_screen(notice)));
 }
 
@@ -114,13 +115,14 @@ TEST_P(Break, StopsAtTheMainMenuAndEndsAfterAKey) {
     const bool by_signal = GetParam();
     to_main_menu();
     session.type("12");
-    ASSERT_TRUE(session.wait_for("Enter your choice now? 12"));
+    ASSERT_TRUE(session.wait_for_text_anywhere("Enter your choice now? 12"));
     if (by_signal) {
         ASSERT_EQ(kill(session.pid(), SIGINT), 0);
     } else {
         session.type("\x03");
     }
-    ASSERT_TRUE(session.wait_for("Hit any key to return to system")) << dump(session.screen());
+    ASSERT_TRUE(session.wait_for_text_anywhere("Hit any key to return to system"))
+        << dump(session.screen());
     ScreenRows expected = test::main_menu_screen(notice);
     place(expected, 23, 10, "Enter your choice now? 12*Break*");
     place(expected, 24, 1, "Hit any key to return to system");
@@ -143,7 +145,7 @@ class Closing : public Screens, public ::testing::WithParamInterface<std::string
 TEST_P(Closing, ScreenThenTheScrolledPictureAndStatusZero) {
     to_main_menu();
     session.type(std::string(GetParam()) + "\r");
-    ASSERT_TRUE(session.wait_for(exit_prompt)) << dump(session.screen());
+    ASSERT_TRUE(session.wait_for_text_anywhere(exit_prompt)) << dump(session.screen());
     EXPECT_EQ(dump(session.screen()), dump(test::closing_screen(notice)));
     expect_cyan_on_black();
 

@@ -85,7 +85,7 @@ TEST(TerminalRestore, RunTimeError) {
     program.type("5\r");
     ASSERT_TRUE(program.wait_for_text(13, "?"));
     program.type("-1\r");
-    ASSERT_TRUE(program.wait_for(hit_any_key)) << program.output();
+    ASSERT_TRUE(program.wait_for_text_anywhere(hit_any_key)) << program.output();
     program.type("x");
     ASSERT_TRUE(program.wait_exit()) << "the program did not end";
     EXPECT_FALSE(program.ended_by_signal());
@@ -97,7 +97,7 @@ TEST(TerminalRestore, Break) {
     PtySession program(veldrano_program(), under_a_shell());
     start(program);
     kill(program.pid(), SIGINT);
-    ASSERT_TRUE(program.wait_for(hit_any_key)) << program.output();
+    ASSERT_TRUE(program.wait_for_text_anywhere(hit_any_key)) << program.output();
     program.type("x");
     ASSERT_TRUE(program.wait_exit()) << "the program did not end";
     EXPECT_FALSE(program.ended_by_signal());

@@ -33,7 +33,8 @@ using test::Step;
 // Types the answers, each after its prompt has appeared.
 void go(PtySession& session, const std::vector<Step>& steps) {
     for (const Step& step : steps) {
-        ASSERT_TRUE(session.wait_for(step.prompt)) << step.prompt << "\n" << dump(session.screen());
+        ASSERT_TRUE(session.wait_for_text_anywhere(step.prompt)) << step.prompt << "\n"
+                                                                 << dump(session.screen());
         session.type(std::string(step.typed) + "\r");
     }
 }
@@ -48,7 +49,7 @@ TEST(CalculationMenus, StandWhereTheyBelongOnTheTerminal) {
         PtySession session(test::veldrano_program());
         go(session, to_main_menu);
         go(session, menu.path);
-        ASSERT_TRUE(session.wait_for(menu.prompt));
+        ASSERT_TRUE(session.wait_for_text_anywhere(menu.prompt));
         EXPECT_EQ(dump(session.screen()), dump(test::menu_screen(menu, notice)));
         const Placement& prompt = menu.lines.back();
         EXPECT_EQ(session.terminal().cursor_row(), prompt.row);
@@ -79,7 +80,7 @@ TEST(CalculationMenus, UnmatchedEntriesBringBackTheMainMenu) {
     for (const std::vector<Step>& path : paths) {
         SCOPED_TRACE(path.back().typed);
         go(session, path);
-        ASSERT_TRUE(session.wait_for("Enter your choice now"));
+        ASSERT_TRUE(session.wait_for_text_anywhere("Enter your choice now"));
         EXPECT_EQ(dump(session.screen()), dump(test::main_menu_screen(notice)));
     }
 }
@@ -92,7 +93,7 @@ TEST(CalculationMenus, BlanksAroundAConversionChoiceAreRemoved) {
         PtySession session(test::veldrano_program());
         go(session, to_main_menu);
         go(session, {{"Enter your choice now", "4"}, {"Enter your choice?", entry}});
-        ASSERT_TRUE(session.wait_for("into degrees Celsius? "));
+        ASSERT_TRUE(session.wait_for_text_anywhere("into degrees Celsius? "));
         const ScreenRows shown = session.screen();
         EXPECT_EQ(shown[12].substr(9, 51), "How many degrees Fahrenheit do you wish to convert ")
             << dump(shown);
@@ -108,7 +109,8 @@ TEST(CalculationScreens, CylinderFromTheMainMenuToTheResultAndBack) {
                  {"What shape", "3"},
                  {"What is the radius of the base of the cylinder", "2"},
                  {"What is the height of the cylinder", "3"}});
-    ASSERT_TRUE(session.wait_for("Press the enter key to return to the main menu..."));
+    ASSERT_TRUE(
+        session.wait_for_text_anywhere("Press the enter key to return to the main menu..."));
     ScreenRows expected = test::header_screen(notice);
     place(expected, 13, 10, "What is the radius of the base of the cylinder? 2");
     place(expected, 14, 10, "What is the height of the cylinder? 3");
@@ -119,7 +121,7 @@ TEST(CalculationScreens, CylinderFromTheMainMenuToTheResultAndBack) {
     EXPECT_EQ(session.terminal().cursor_column(), 59);
 
     session.type("\r");
-    ASSERT_TRUE(session.wait_for("Enter your choice now"));
+    ASSERT_TRUE(session.wait_for_text_anywhere("Enter your choice now"));
     ScreenRows menu = test::main_menu_screen(notice);
     EXPECT_EQ(dump(session.screen()), dump(menu));
     go(session, {{"Enter your choice now", "9"}, {"Press the enter key to exit...", ""}});
@@ -134,7 +136,8 @@ TEST(CalculationScreens, TheWideDivisionLineAndTheTemperatureLines) {
                  {"Which one do you choose", "4"},
                  {"What is the divisor", "1.234567890123457e150"},
                  {"What is the dividend", "9.876543210987654e-150"}});
-    ASSERT_TRUE(session.wait_for("Press the enter key to return to the main menu..."));
+    ASSERT_TRUE(
+        session.wait_for_text_anywhere("Press the enter key to return to the main menu..."));
     // Three numbers of 24 characters: the quotient does not fit after the "=" in column 58.
     const double a = 1.234567890123457e150;
     const double b = 9.876543210987654e-150;
@@ -149,7 +152,8 @@ TEST(CalculationScreens, TheWideDivisionLineAndTheTemperatureLines) {
                  {"Enter your choice now", "4"},
                  {"Enter your choice", "1"},
                  {"into degrees Celsius", "-40"}});
-    ASSERT_TRUE(session.wait_for("Press the enter key to return to the main menu..."));
+    ASSERT_TRUE(
+        session.wait_for_text_anywhere("Press the enter key to return to the main menu..."));
     EXPECT_EQ(session.screen()[15].substr(0, 64),
               std::string(8, ' ') + "-40 degrees Celsius is equal to-40 degrees Fahrenheit.  ");
 }
@@ -163,7 +167,8 @@ TEST(CalculationScreens, TheResultLineIsWrittenOverARedo) {
                  {"Enter your choice", "4"},
                  {"How many feet do you want to convert into meters", "abc"},
                  {"Redo from start", "10"}});
-    ASSERT_TRUE(session.wait_for("Press the enter key to return to the main menu..."));
+    ASSERT_TRUE(
+        session.wait_for_text_anywhere("Press the enter key to return to the main menu..."));
     const ScreenRows shown = session.screen();
     EXPECT_EQ(shown[14].substr(0, 56), "Redo fromThere are 3.048000037670135 meters in 10 feet. ")
         << dump(shown);
@@ -179,7 +184,7 @@ TEST(CalculationScreens, OverflowStopsWithTheReportAndItsExitStatus) {
                  {"Which one do you choose", "2"},
                  {"What shape", "1"},
                  {"What is the length of one of the edges of the cube", "1e103"}});
-    ASSERT_TRUE(session.wait_for("Hit any key to return to system"));
+    ASSERT_TRUE(session.wait_for_text_anywhere("Hit any key to return to system"));
     const ScreenRows shown = session.screen();
     EXPECT_EQ(shown[13].substr(0, 5), "     ") << dump(shown);  // row 14 stays empty
     EXPECT_EQ(shown[14].rfind("Overflow in line No line number in module VELDRANO at address ", 0),

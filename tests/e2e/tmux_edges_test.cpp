@@ -68,13 +68,14 @@ TEST(TmuxEdges, CursorShapeAndPositionAfterTheProgram) {
         tmux.run({"pipe-pane", "-t", "t", "cat > " + bytes_file});
         tmux.run({"wait-for", "-S", "go"});
         if (!c.typed.empty()) {
-            ASSERT_TRUE(tmux.wait_for("Press the enter key to continue...")) << tmux.capture();
+            ASSERT_TRUE(tmux.wait_for_text_anywhere("Press the enter key to continue..."))
+                << tmux.capture();
             for (const std::string& key : c.typed) {
                 tmux.keys({key});
                 usleep(100'000);
             }
         }
-        ASSERT_TRUE(tmux.wait_for("PROMPT")) << tmux.capture();
+        ASSERT_TRUE(tmux.wait_for_text_anywhere("PROMPT")) << tmux.capture();
         const std::string pane = tmux.capture();
         EXPECT_NE(pane.find(c.last_screen_text), std::string::npos) << pane;
         bool prompt_at_line_start = false;
@@ -101,15 +102,17 @@ TEST(TmuxEdges, Below80x24TheNoticeNamesTheWaysOut) {
     Tmux tmux("edges-24");
     const test::PlainRun started = tmux.start(80, 23, program + "; echo STATUS=$?; exec sleep 60");
     ASSERT_EQ(started.status, 0) << started.errors;
-    ASSERT_TRUE(tmux.wait_for("tmux set status off")) << tmux.capture();
+    ASSERT_TRUE(tmux.wait_for_text_anywhere("tmux set status off")) << tmux.capture();
     const std::string pane = tmux.capture();
     EXPECT_NE(pane.find("Please make the terminal at least 80 × 25 characters: enlarge its window"),
               std::string::npos)
         << pane;
     tmux.run({"resize-window", "-t", "t", "-x", "80", "-y", "24"});
-    EXPECT_TRUE(tmux.wait_for("Press the enter key to continue...")) << tmux.capture();
+    EXPECT_TRUE(tmux.wait_for_text_anywhere("Press the enter key to continue..."))
+        << tmux.capture();
     tmux.run({"resize-window", "-t", "t", "-x", "80", "-y", "25"});
-    EXPECT_TRUE(tmux.wait_for("Press the enter key to continue...")) << tmux.capture();
+    EXPECT_TRUE(tmux.wait_for_text_anywhere("Press the enter key to continue..."))
+        << tmux.capture();
 }
 
 // Keys typed while the terminal is too small wait behind the notice; once it is large enough the
@@ -119,7 +122,7 @@ TEST(TmuxEdges, KeysTypedWhileTooSmallWaitForTheResize) {
     Tmux tmux("edges-small");
     const test::PlainRun started = tmux.start(60, 20, program + "; echo STATUS=$?; exec sleep 60");
     ASSERT_EQ(started.status, 0) << started.errors;
-    ASSERT_TRUE(tmux.wait_for("at least 80")) << tmux.capture();
+    ASSERT_TRUE(tmux.wait_for_text_anywhere("at least 80")) << tmux.capture();
     // Enough Enters to go from the title through the main menu and the closing screen.
     tmux.keys({"Enter", "Enter", "Enter"});
     usleep(500'000);
@@ -127,7 +130,7 @@ TEST(TmuxEdges, KeysTypedWhileTooSmallWaitForTheResize) {
     EXPECT_EQ(pane.find("STATUS="), std::string::npos) << pane;
     EXPECT_NE(pane.find("at least 80"), std::string::npos) << pane;
     tmux.run({"resize-window", "-t", "t", "-x", "80", "-y", "25"});
-    EXPECT_TRUE(tmux.wait_for("STATUS=0")) << tmux.capture();
+    EXPECT_TRUE(tmux.wait_for_text_anywhere("STATUS=0")) << tmux.capture();
     pane = tmux.capture();
     EXPECT_NE(pane.find("Press the enter key to exit..."), std::string::npos) << pane;
 }
@@ -140,16 +143,17 @@ TEST(TmuxEdges, DumbTerminalShowsTypingAndTheClosingWait) {
     const test::PlainRun started =
         tmux.start(80, 25, "TERM=dumb " + program + " 2>/dev/null; echo STATUS=$?; exec sleep 60");
     ASSERT_EQ(started.status, 0) << started.errors;
-    ASSERT_TRUE(tmux.wait_for("Press the enter key to continue...")) << tmux.capture();
+    ASSERT_TRUE(tmux.wait_for_text_anywhere("Press the enter key to continue..."))
+        << tmux.capture();
     tmux.keys({"Enter"});
-    ASSERT_TRUE(tmux.wait_for("Enter your choice now?")) << tmux.capture();
+    ASSERT_TRUE(tmux.wait_for_text_anywhere("Enter your choice now?")) << tmux.capture();
     tmux.keys({"3", "4", "BSpace"});
-    EXPECT_TRUE(tmux.wait_for("Enter your choice now? 3\n")) << tmux.capture();
+    EXPECT_TRUE(tmux.wait_for_text_anywhere("Enter your choice now? 3\n")) << tmux.capture();
     tmux.keys({"C-c"});
-    ASSERT_TRUE(tmux.wait_for("Hit any key to return to system")) << tmux.capture();
+    ASSERT_TRUE(tmux.wait_for_text_anywhere("Hit any key to return to system")) << tmux.capture();
     EXPECT_EQ(tmux.capture().find("STATUS="), std::string::npos) << "the wait did not wait";
     tmux.keys({"x"});
-    EXPECT_TRUE(tmux.wait_for("STATUS=0")) << tmux.capture();
+    EXPECT_TRUE(tmux.wait_for_text_anywhere("STATUS=0")) << tmux.capture();
 }
 
 }  // namespace

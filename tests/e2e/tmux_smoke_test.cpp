@@ -38,7 +38,8 @@ TEST(TmuxSmoke, TitleMainMenuClosingScreen) {
     const PlainRun started = tmux.start(80, 25, command);
     ASSERT_EQ(started.status, 0) << started.errors;
 
-    ASSERT_TRUE(tmux.wait_for("Press the enter key to continue...")) << tmux.capture();
+    ASSERT_TRUE(tmux.wait_for_text_anywhere("Press the enter key to continue..."))
+        << tmux.capture();
     const std::string title = tmux.capture(true);
     EXPECT_NE(title.find("Veldrano Program"), std::string::npos) << title;
     EXPECT_NE(title.find(std::string(screen_texts::notice)), std::string::npos) << title;
@@ -46,11 +47,11 @@ TEST(TmuxSmoke, TitleMainMenuClosingScreen) {
     EXPECT_NE(title.find("\x1b[36m"), std::string::npos) << "cyan text expected:\n" << title;
 
     tmux.run({"send-keys", "-t", "t", "Enter"});
-    ASSERT_TRUE(tmux.wait_for("Enter your choice now?")) << tmux.capture();
+    ASSERT_TRUE(tmux.wait_for_text_anywhere("Enter your choice now?")) << tmux.capture();
     EXPECT_NE(tmux.capture().find("4. Do miscellaneous conversions."), std::string::npos);
 
     tmux.run({"send-keys", "-t", "t", "5", "Enter"});
-    ASSERT_TRUE(tmux.wait_for("Press the enter key to exit...")) << tmux.capture();
+    ASSERT_TRUE(tmux.wait_for_text_anywhere("Press the enter key to exit...")) << tmux.capture();
 
     tmux.run({"send-keys", "-t", "t", "Enter"});
     std::string status;

@@ -36,11 +36,12 @@ TEST(WindowSizeRequest, AnAnsweringTerminalGrowsToTheScreenAndShrinksBackAtTheEn
     session.type("\x1b[8;24;80t");
     ASSERT_TRUE(wait_output(session, "\x1b[8;25;80t")) << session.output();
     session.resize(25, 80);
-    ASSERT_TRUE(session.wait_for("Press the enter key to continue...")) << session.output();
+    ASSERT_TRUE(session.wait_for_text_anywhere("Press the enter key to continue..."))
+        << session.output();
     session.type("\r");
-    ASSERT_TRUE(session.wait_for("Enter your choice now?"));
+    ASSERT_TRUE(session.wait_for_text_anywhere("Enter your choice now?"));
     session.type("9\r");
-    ASSERT_TRUE(session.wait_for("Press the enter key to exit..."));
+    ASSERT_TRUE(session.wait_for_text_anywhere("Press the enter key to exit..."));
     session.type("\r");
     EXPECT_EQ(session.wait_exit(), 0);
     const std::string& out = session.output();
@@ -53,11 +54,11 @@ TEST(WindowSizeRequest, ASilentTerminalIsAskedNothingAndShowsTheWindow) {
     ASSERT_TRUE(wait_output(session, size_report)) << session.output();
     // A key typed while the answer is awaited is not lost: the window of 24 rows takes it.
     session.type("\r");
-    ASSERT_TRUE(session.wait_for("Enter your choice now?")) << session.output();
+    ASSERT_TRUE(session.wait_for_text_anywhere("Enter your choice now?")) << session.output();
     EXPECT_EQ(session.output().find("\x1b[8;25;80t"), std::string::npos);
     EXPECT_EQ(session.output().find("at least 80"), std::string::npos);
     session.resize(25, 80);
-    ASSERT_TRUE(session.wait_for("Enter your choice now?")) << session.output();
+    ASSERT_TRUE(session.wait_for_text_anywhere("Enter your choice now?")) << session.output();
 }
 
 // Whether the output holds a window-size request (CSI 8 ; rows ; columns t); CSI 8 ; column H
@@ -71,11 +72,11 @@ bool asks_for_a_size(const std::string& output) {
 // false at the first screen that does not come.
 bool run_to_the_end(PtySession& session) {
     session.resize(25, 80);
-    if (!session.wait_for("Press the enter key to continue...")) return false;
+    if (!session.wait_for_text_anywhere("Press the enter key to continue...")) return false;
     session.type("\r");
-    if (!session.wait_for("Enter your choice now?")) return false;
+    if (!session.wait_for_text_anywhere("Enter your choice now?")) return false;
     session.type("9\r");
-    if (!session.wait_for("Press the enter key to exit...")) return false;
+    if (!session.wait_for_text_anywhere("Press the enter key to exit...")) return false;
     session.type("\r");
     return session.wait_exit() == 0;
 }
@@ -89,7 +90,7 @@ TEST(WindowSizeRequest, AnAnswerThatIsNotTheKernelsSizeIsNotBelieved) {
         PtySession session(test::veldrano_program(), 23, 80);
         ASSERT_TRUE(wait_output(session, size_report)) << session.output();
         session.type(answer);
-        ASSERT_TRUE(session.wait_for("at least 80")) << session.output();
+        ASSERT_TRUE(session.wait_for_text_anywhere("at least 80")) << session.output();
         ASSERT_TRUE(run_to_the_end(session)) << session.output();
         EXPECT_FALSE(asks_for_a_size(session.output())) << session.output();
     }
@@ -103,7 +104,7 @@ TEST(WindowSizeRequest, ACutOffAnswerIsNotTyped) {
         PtySession session(test::veldrano_program(), 23, 80);
         ASSERT_TRUE(wait_output(session, size_report)) << session.output();
         session.type(cut_off);
-        ASSERT_TRUE(session.wait_for("at least 80")) << session.output();
+        ASSERT_TRUE(session.wait_for_text_anywhere("at least 80")) << session.output();
         const std::string::size_type notice_end = session.output().size();
         ASSERT_TRUE(run_to_the_end(session)) << session.output();
         EXPECT_EQ(session.output().find("Redo", notice_end), std::string::npos) << session.output();

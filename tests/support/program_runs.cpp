@@ -257,7 +257,7 @@ bool PtySession::wait_until(const std::function<bool(const EmulatedTerminal&)>& 
     return true;
 }
 
-bool PtySession::wait_for(std::string_view utf8, Duration limit) {
+bool PtySession::wait_for_text_anywhere(std::string_view utf8, Duration limit) {
     return wait_until(
         [utf8](const EmulatedTerminal& terminal) {
             int rows = screen_rows;

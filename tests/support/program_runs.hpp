@@ -4,9 +4,9 @@
 // an emulated terminal, and with its standard streams piped (the plain stream).
 //
 //   PtySession session(veldrano_program());       // the program under an 80 × 25 xterm-256color
-//   ASSERT_TRUE(session.wait_for("Press the enter key to continue..."));
+//   ASSERT_TRUE(session.wait_for_text_anywhere("Press the enter key to continue..."));
 //   session.type("\r");                            // bytes as the terminal sends them
-//   ASSERT_TRUE(session.wait_for("Enter your choice now"));
+//   ASSERT_TRUE(session.wait_for_text_anywhere("Enter your choice now"));
 //   EXPECT_EQ(dump(session.screen()), dump(expected));
 //   EXPECT_EQ(session.terminal().cell(5, 25).foreground, 6);
 //   session.type("9\r\r");
@@ -97,7 +97,7 @@ class PtySession {
     bool wait_until(const std::function<bool(const EmulatedTerminal&)>& condition,
                     Duration limit = default_limit);
     // Until the UTF-8 text stands on some row of the screen.
-    bool wait_for(std::string_view utf8, Duration limit = default_limit);
+    bool wait_for_text_anywhere(std::string_view utf8, Duration limit = default_limit);
     // Until the UTF-8 text stands on the row (from 1).
     bool wait_for_text(int row, std::string_view utf8, Duration limit = default_limit);
     // Until no output has come for `quiet` (or the limit passed).

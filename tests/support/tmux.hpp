@@ -6,7 +6,7 @@
 //   Tmux tmux("edges");
 //   if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
 //   tmux.start(80, 25, "exec veldrano");
-//   ASSERT_TRUE(tmux.wait_for("Press the enter key to continue..."));
+//   ASSERT_TRUE(tmux.wait_for_text_anywhere("Press the enter key to continue..."));
 //   tmux.keys({"Enter"});
 
 #include <unistd.h>
@@ -62,7 +62,7 @@ class Tmux {
     }
 
     // Polls the pane every 50 ms until it shows the text.
-    bool wait_for(const std::string& text) const {
+    bool wait_for_text_anywhere(const std::string& text) const {
         for (int i = 0; i < 200; ++i) {
             if (capture().find(text) != std::string::npos) return true;
             usleep(50'000);
