@@ -19,9 +19,9 @@
 #include "console/console.hpp"
 #include "flow/program.hpp"
 #include "platform/platform.hpp"
-#include "platform/posix/read_error.hpp"
 #include "platform/posix/standard_streams.hpp"
 #include "platform/posix/write_all.hpp"
+#include "platform/stream/read_error.hpp"
 #include "veldrano_version.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/posix/read_error.hpp"
+#include "platform/stream/read_error.hpp"
 #include "platform/text/typed_character.hpp"
 
 namespace veldrano::platform {

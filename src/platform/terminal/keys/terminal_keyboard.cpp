@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/posix/read_error.hpp"
 #include "platform/posix/terminal_read.hpp"
+#include "platform/stream/read_error.hpp"
 
 namespace veldrano::platform {
 

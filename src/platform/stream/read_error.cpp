@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The failed read's word: "read error: " and the reason.
-#include "platform/posix/read_error.hpp"
+#include "platform/stream/read_error.hpp"
 
 #include <cstring>
 #include <string>
