@@ -21,6 +21,7 @@ namespace {
 
 using test::Duration;
 using test::EmulatedTerminal;
+using test::is_stopped;
 using test::PtyOptions;
 using test::PtySession;
 using test::same_settings;
@@ -162,15 +163,6 @@ TEST(TerminalRestore, CrashSignal) {
     EXPECT_TRUE(program.ended_by_signal());
     EXPECT_EQ(program.exit_code_or_signal(), SIGSEGV);
     expect_restored(program);
-}
-
-// Whether the process is stopped (state T in /proc/PID/stat).
-bool is_stopped(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t name_end = line.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'T';
 }
 
 TEST(TerminalRestore, StopAndContinue) {

@@ -2,9 +2,10 @@
 #pragma once
 // A break on a terminal among the other things that happen to one: resizes (to sizes too small
 // for the screen too), pastes, stops and continues. The program runs under a job-control parent
-// (support/program_under_pty.hpp) and its output is read all the time; after the steps it gets
-// the break (Ctrl+C typed, or SIGINT), the terminal is made large enough, and the break must
-// show: "*Break*", the closing wait, a key, exit status 0, the terminal as it was.
+// (PtySession with job_control, support/program_runs.hpp) and its output is read all the time;
+// after the steps it gets the break (Ctrl+C typed, or SIGINT), the terminal is made large enough,
+// and the break must show: "*Break*", the closing wait, a key, exit status 0, the terminal as it
+// was.
 
 #include <signal.h>
 
@@ -12,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/program_under_pty.hpp"
+#include "support/program_runs.hpp"
 #include "support/terminal_settings.hpp"
 
 namespace veldrano::test {
@@ -91,24 +92,28 @@ inline std::string describe(const BreakSequence& sequence) {
 
 // Runs the sequence; a failure names what went wrong.
 inline ::testing::AssertionResult break_shows(const BreakSequence& sequence) {
-    ProgramUnderPty program(
-        ProgramUnderPty::Options{false, sequence.term, sequence.rows, sequence.columns});
+    RunOptions options = veldrano_program();
+    options.environment.push_back("TERM=" + sequence.term);
+    PtySession program(
+        options,
+        PtyOptions{.rows = sequence.rows, .columns = sequence.columns, .job_control = true});
     auto fail = [&](const std::string& what) {
         const std::string& output = program.output();
         const size_t tail = output.size() > 600 ? output.size() - 600 : 0;
         return ::testing::AssertionFailure()
                << what << " after " << describe(sequence) << "\nprocess "
                << (is_stopped(program.pid()) ? "stopped" : "not stopped") << ", terminal "
-               << (same_settings(program.now(), program.before()) ? "as it was" : "changed")
-               << " (lflag " << std::hex << program.now().c_lflag << std::dec
+               << (same_settings(program.settings(), program.settings_before()) ? "as it was"
+                                                                                : "changed")
+               << " (lflag " << std::hex << program.settings().c_lflag << std::dec
                << "), the output's end: " << shown(output.substr(tail));
     };
     // The first output comes after the signal handlers are in place.
-    if (!program.wait_for([&] { return !program.output().empty(); })) return fail("no output");
-    auto pause = [&](int ms) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        program.wait_for([&] { return std::chrono::steady_clock::now() >= until; });
-    };
+    // Every step comes at once after the one before (read_until, not wait_until, which would
+    // wait for the output to be quiet first): the races are provoked on purpose.
+    if (!program.read_until([&](const EmulatedTerminal&) { return !program.output().empty(); }))
+        return fail("no output");
+    auto pause = [&](int ms) { program.read_for(Duration{ms}); };
     for (const BreakStep& step : sequence.steps) {
         switch (step.kind) {
             case BreakStep::Kind::resize:
@@ -120,7 +125,8 @@ inline ::testing::AssertionResult break_shows(const BreakSequence& sequence) {
             case BreakStep::Kind::stop:
                 kill(program.pid(), SIGTSTP);
                 // As a shell does: continued only once it has stopped.
-                if (!program.wait_for([&] { return is_stopped(program.pid()); }))
+                if (!program.read_until(
+                        [&](const EmulatedTerminal&) { return is_stopped(program.pid()); }))
                     return fail("never stopped");
                 if (!step.bytes.empty()) {
                     program.type(step.bytes);
@@ -131,7 +137,7 @@ inline ::testing::AssertionResult break_shows(const BreakSequence& sequence) {
         }
         pause(step.pause_ms);
     }
-    if (program.ended_already()) return fail("ended before the break");
+    if (program.has_ended()) return fail("ended before the break");
     if (sequence.fits_at_once) program.resize(25, 80);
     if (sequence.by_signal) {
         kill(program.pid(), SIGINT);
@@ -146,17 +152,21 @@ inline ::testing::AssertionResult break_shows(const BreakSequence& sequence) {
             text += program.terminal().row_text(row);
         return text;
     };
-    if (!program.wait_for([&] { return screen_text().find("*Break*") != std::string::npos; }))
+    if (!program.read_until([&](const EmulatedTerminal&) {
+            return screen_text().find("*Break*") != std::string::npos;
+        }))
         return fail("no *Break*");
     if (!program.wait_for_text_anywhere("Hit any key to return to system"))
         return fail("no closing wait");
     program.type("x");
-    const Ending ending = program.wait_end();
-    if (ending.signalled || ending.code != 0) {
-        return fail(ending.signalled ? "ended by signal " + std::to_string(ending.code)
-                                     : "exit status " + std::to_string(ending.code));
+    if (!program.wait_exit()) return fail("did not end");
+    if (program.ended_by_signal() || program.exit_code_or_signal() != 0) {
+        return fail(program.ended_by_signal()
+                        ? "ended by signal " + std::to_string(program.exit_code_or_signal())
+                        : "exit status " + std::to_string(program.exit_code_or_signal()));
     }
-    if (!same_settings(program.now(), program.before())) return fail("terminal not restored");
+    if (!same_settings(program.settings(), program.settings_before()))
+        return fail("terminal not restored");
     return ::testing::AssertionSuccess();
 }
 

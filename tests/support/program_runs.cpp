@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -244,7 +245,7 @@ bool PtySession::read_some(Duration timeout) {
     return false;
 }
 
-bool PtySession::wait_until(const std::function<bool(const EmulatedTerminal&)>& condition,
+bool PtySession::read_until(const std::function<bool(const EmulatedTerminal&)>& condition,
                             Duration limit) {
     const auto deadline = Clock::now() + limit;
     while (!condition(terminal_)) {
@@ -253,8 +254,34 @@ bool PtySession::wait_until(const std::function<bool(const EmulatedTerminal&)>& 
         const Duration wait{std::min(milliseconds_left(deadline), 50)};
         if (!read_some(wait) && !condition(terminal_)) return false;
     }
+    return true;
+}
+
+bool PtySession::wait_until(const std::function<bool(const EmulatedTerminal&)>& condition,
+                            Duration limit) {
+    const auto deadline = Clock::now() + limit;
+    if (!read_until(condition, limit)) return false;
     wait_quiet(settle, Duration{milliseconds_left(deadline) + settle.count()});
     return true;
+}
+
+void PtySession::read_for(Duration time) {
+    const auto deadline = Clock::now() + time;
+    while (Clock::now() < deadline) {
+        if (!read_some(Duration{milliseconds_left(deadline)})) return;
+    }
+}
+
+bool PtySession::has_ended() {
+    return status_.has_value() || (parent_ > 0 && take_report(Duration{0}));
+}
+
+bool is_stopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'T';
 }
 
 bool PtySession::wait_for_text_anywhere(std::string_view utf8, Duration limit) {

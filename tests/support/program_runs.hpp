@@ -58,6 +58,9 @@ inline RunOptions veldrano_program(std::vector<std::string> arguments = {}) {
 }
 #endif
 
+// Whether the process is stopped (state T in /proc/PID/stat).
+bool is_stopped(pid_t pid);
+
 struct PtyOptions {
     int rows = screen_rows;
     int columns = screen_columns;
@@ -96,6 +99,12 @@ class PtySession {
     // Returns false when the limit passed or the program ended first without the condition.
     bool wait_until(const std::function<bool(const EmulatedTerminal&)>& condition,
                     Duration limit = default_limit);
+    // The same without waiting for the output to be quiet afterwards: for tests whose next step
+    // must come at once (a race provoked on purpose).
+    bool read_until(const std::function<bool(const EmulatedTerminal&)>& condition,
+                    Duration limit = default_limit);
+    // Reads the output into the terminal for that long.
+    void read_for(Duration time);
     // Until the UTF-8 text stands on some row of the screen.
     bool wait_for_text_anywhere(std::string_view utf8, Duration limit = default_limit);
     // Until the UTF-8 text stands on the row (from 1).
@@ -109,6 +118,9 @@ class PtySession {
     // The same without reading the output meanwhile (the program's writes stay blocked once the
     // terminal's buffer is full); the output that came is read once it has ended.
     std::optional<int> wait_exit_unread(Duration limit = default_limit);
+    // With job_control: whether the program has ended (its parent has reported it); reads no
+    // output.
+    bool has_ended();
     // After wait_exit: whether a signal ended the program, and the exit code or the signal.
     bool ended_by_signal() const { return WIFSIGNALED(wait_status_); }
     int exit_code_or_signal() const {
