@@ -17,11 +17,10 @@
 
 #include "calc/menus.hpp"
 #include "console/console.hpp"
+#include "console/device_errors.hpp"
 #include "flow/program.hpp"
 #include "platform/platform.hpp"
 #include "platform/posix/standard_streams.hpp"
-#include "platform/posix/write_all.hpp"
-#include "platform/stream/read_error.hpp"
 #include "veldrano_version.hpp"
 
 namespace {
@@ -63,7 +62,7 @@ constexpr int usage_error = 2;
 constexpr int output_error = 1;
 constexpr int input_error = 1;
 
-int report_write_error(const veldrano::platform::WriteError& error) {
+int report_write_error(const veldrano::WriteError& error) {
     if (!error.reader_gone()) std::fprintf(stderr, "%s: %s\n", program_name.data(), error.what());
     return output_error;
 }
@@ -72,7 +71,7 @@ int report_write_error(const veldrano::platform::WriteError& error) {
 int print(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
-        return report_write_error(veldrano::platform::WriteError(errno));
+        return report_write_error(veldrano::WriteError(errno));
     }
     return 0;
 }
@@ -94,10 +93,10 @@ int main(int argc, char** argv) {
     if (argc <= 1) {
         try {
             return run_calculator_on_platform();
-        } catch (const veldrano::platform::WriteError& error) {
+        } catch (const veldrano::WriteError& error) {
             // The platform, and with it the terminal, has been given back by now.
             return report_write_error(error);
-        } catch (const veldrano::platform::ReadError& error) {
+        } catch (const veldrano::ReadError& error) {
             std::fprintf(stderr, "%s: %s\n", program_name.data(), error.what());
             return input_error;
         } catch (const std::exception& error) {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/stream/read_error.hpp"
+#include "console/device_errors.hpp"
 #include "platform/stream/stream_display.hpp"
 #include "platform/stream/stream_keyboard.hpp"
 #include "platform/terminal/keys/terminal_keyboard.hpp"

@@ -10,8 +10,9 @@
 //                             second; a write that goes on leaves the break to the keyboard
 //   others (resize, continue) are left for the keyboard's next wait
 
-#include <stdexcept>
 #include <string_view>
+
+#include "console/device_errors.hpp"
 
 namespace veldrano::platform {
 
@@ -19,19 +20,7 @@ namespace veldrano::platform {
 // full disk, a terminal that is gone); what was not written then is dropped.
 bool write_all(int fd, std::string_view bytes);
 
-// A write that failed: the program's output is lost, so the program ends.
-class WriteError : public std::runtime_error {
-  public:
-    explicit WriteError(int error_number);
-    int error_number() const { return error_number_; }
-    // The reader has gone (a broken pipe): the end is quiet, as nobody is there to read a word.
-    bool reader_gone() const;
-
-  private:
-    int error_number_;
-};
-
-// As write_all, throwing WriteError when the descriptor takes no more.
+// As write_all, throwing WriteError (console/device_errors.hpp) when the descriptor takes no more.
 void write_or_throw(int fd, std::string_view bytes);
 
 }  // namespace veldrano::platform

@@ -7,7 +7,8 @@
 // the picture before every wait for a key and at the end of the run, so a reader sees each
 // prompt before the program waits for its answer, and a signal that ends the process (it is
 // acted on only inside a key wait) finds nothing held. Destruction writes what is still held.
-// A failed write throws WriteError (write_all.hpp): the program ends with the output lost.
+// A failed write throws WriteError (console/device_errors.hpp): the program ends with the
+// output lost.
 //
 // On a terminal that cannot address the cursor, with the keys typed on it, the display also
 // echoes the line being edited (echo_edits): at every show() after the first one that follows a

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/stream/read_error.hpp"
+#include "console/device_errors.hpp"
 #include "platform/text/typed_character.hpp"
 
 namespace veldrano::platform {

@@ -86,14 +86,6 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-WriteError::WriteError(int error_number)
-    : std::runtime_error(std::string("write error: ") + std::strerror(error_number)),
-      error_number_(error_number) {}
-
-bool WriteError::reader_gone() const {
-    return error_number_ == EPIPE;
-}
-
 void write_or_throw(int fd, std::string_view bytes) {
     if (!write_all(fd, bytes)) throw WriteError(errno);
 }

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "console/device_errors.hpp"
 #include "platform/posix/terminal_read.hpp"
-#include "platform/stream/read_error.hpp"
 
 namespace veldrano::platform {
 
