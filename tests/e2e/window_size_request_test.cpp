@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
-#include <regex>
 #include <string>
 
 #include "platform/terminal/window_size_request.hpp"
@@ -64,8 +64,18 @@ TEST(WindowSizeRequest, ASilentTerminalIsAskedNothingAndShowsTheWindow) {
 // Whether the output holds a window-size request (CSI 8 ; rows ; columns t); CSI 8 ; column H
 // moves the cursor.
 bool asks_for_a_size(const std::string& output) {
-    static const std::regex request("\x1b\\[8;[0-9]*;[0-9]*t");
-    return std::regex_search(output, request);
+    const std::string start = "\x1b[8;";
+    for (size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1)) {
+        size_t i = at + start.size();
+        while (i < output.size() && std::isdigit(static_cast<unsigned char>(output[i])))
+            ++i;
+        if (i >= output.size() || output[i] != ';') continue;
+        ++i;
+        while (i < output.size() && std::isdigit(static_cast<unsigned char>(output[i])))
+            ++i;
+        if (i < output.size() && output[i] == 't') return true;
+    }
+    return false;
 }
 
 // Through the title and the menu's last choice to the end, with the terminal made large enough;
