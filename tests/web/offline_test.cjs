@@ -12,7 +12,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { openBrowser } = require('./browser.cjs');
-const { readScreen } = require('./page_driver.cjs');
+const { readScreen, settle, nativeScreenOf, checkList } = require('./page_driver.cjs');
 
 const [builtSite, dumpTool] = process.argv.slice(2);
 const source = path.join(__dirname, '..', '..');
@@ -23,26 +23,9 @@ async function readRows(page) {
     return (await readScreen(page)).rows;
 }
 
-function nativeRows(steps) {
-    return JSON.parse(execFileSync(dumpTool, steps, { encoding: 'utf8' })).rows;
-}
+const nativeRows = (steps) => nativeScreenOf(dumpTool, steps).rows;
 
-async function settle(page) {
-    await page.waitForFunction(() => {
-        const state = document.documentElement.dataset;
-        return state.state === 'ended' || (state.waiting === 'yes' && state.queued === '0');
-    }, { timeout: 10000, polling: 20 });
-}
-
-const results = [];
-async function check(name, body) {
-    try {
-        await body();
-        results.push('ok   ' + name);
-    } catch (error) {
-        results.push('FAIL ' + name + '\n' + (error.stack || error));
-    }
-}
+const { check, run } = checkList();
 
 // The title, then the cube of 3; the screens compared with the native program's, whose version
 // line is `version`.
@@ -98,7 +81,7 @@ function siteDigests(site) {
 
 const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).sort());
 
-(async () => {
+run(async () => {
     const site = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrano-site-'));
     fs.cpSync(builtSite, site, { recursive: true });
     const firstVersion = stampServiceWorker(site);
@@ -204,9 +187,4 @@ const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).sor
         await session.close();
         fs.rmSync(site, { recursive: true, force: true });
     }
-    console.log(results.join('\n'));
-    if (results.some((line) => line.startsWith('FAIL'))) process.exit(1);
-})().catch((error) => {
-    console.error(error);
-    process.exit(1);
 });

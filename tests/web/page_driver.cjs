@@ -24,13 +24,13 @@ function nativeScreenOf(dumpTool, steps) {
     return JSON.parse(execFileSync(dumpTool, steps, { encoding: 'utf8' }));
 }
 
-// Waits until the program waits for a key with none queued (or has ended).
-async function settle(page) {
+// Waits until the program waits for a key with none queued (or has ended, or failed to load).
+async function settle(page, timeout = 10000) {
     await page.waitForFunction(() => {
         const state = document.documentElement.dataset;
         return state.state === 'ended' || state.state === 'failed' ||
             (state.waiting === 'yes' && state.queued === '0');
-    }, { timeout: 5000 });
+    }, { timeout, polling: 20 });
 }
 
 async function pressStep(page, step) {
@@ -69,4 +69,29 @@ async function pressStep(page, step) {
     return undefined;
 }
 
-module.exports = { readScreen, settle, pressStep, nativeScreenOf };
+// Named checks, each run on its own: a failure is written down and the others still run. The
+// test's body runs inside run(); at its end the results are printed, and the process fails when a
+// check failed or the body threw.
+function checkList() {
+    const results = [];
+    async function check(name, body) {
+        try {
+            await body();
+            results.push('ok   ' + name);
+        } catch (error) {
+            results.push('FAIL ' + name + '\n' + (error.stack || error));
+        }
+    }
+    function run(body) {
+        body().then(() => {
+            console.log(results.join('\n'));
+            if (results.some((line) => line.startsWith('FAIL'))) process.exit(1);
+        }, (error) => {
+            console.error(error);
+            process.exit(1);
+        });
+    }
+    return { check, run };
+}
+
+module.exports = { readScreen, settle, pressStep, nativeScreenOf, checkList };

@@ -6,20 +6,12 @@
 'use strict';
 const assert = require('assert/strict');
 const { openBrowser } = require('./browser.cjs');
-const { readScreen, settle, pressStep, nativeScreenOf } = require('./page_driver.cjs');
+const { readScreen, settle, pressStep, nativeScreenOf, checkList } = require('./page_driver.cjs');
 
 const [site, dumpTool] = process.argv.slice(2);
 const nativeScreen = (steps) => nativeScreenOf(dumpTool, steps);
 
-const results = [];
-async function check(name, body) {
-    try {
-        await body();
-        results.push('ok   ' + name);
-    } catch (error) {
-        results.push('FAIL ' + name + '\n' + (error.stack || error));
-    }
-}
+const { check, run } = checkList();
 
 function sameScreen(got, expected, label) {
     for (let row = 0; row < 25; ++row) {
@@ -31,7 +23,7 @@ function sameScreen(got, expected, label) {
     assert.equal(got.ended, expected.ended, label + ': ended');
 }
 
-(async () => {
+run(async () => {
     const session = await openBrowser(site);
     const errors = [];
     try {
@@ -252,9 +244,4 @@ function sameScreen(got, expected, label) {
     } finally {
         await session.close();
     }
-    console.log(results.join('\n'));
-    if (results.some((line) => line.startsWith('FAIL'))) process.exit(1);
-})().catch((error) => {
-    console.error(error);
-    process.exit(1);
 });

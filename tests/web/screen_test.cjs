@@ -9,7 +9,7 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { openBrowser } = require('./browser.cjs');
-const { readScreen, settle, pressStep, nativeScreenOf } = require('./page_driver.cjs');
+const { readScreen, settle, pressStep, nativeScreenOf, checkList } = require('./page_driver.cjs');
 const { loadPcFont } = require('./pc_font.cjs');
 const { decodePng, encodePng } = require('./png.cjs');
 
@@ -93,15 +93,7 @@ async function compareScreenshot(page, expected, name) {
     return picture;
 }
 
-const results = [];
-async function check(name, body) {
-    try {
-        await body();
-        results.push('ok   ' + name);
-    } catch (error) {
-        results.push('FAIL ' + name + '\n' + (error.stack || error));
-    }
-}
+const { check, run } = checkList();
 
 async function type(page, steps) {
     for (const step of steps) {
@@ -120,7 +112,7 @@ const devices = [
     { name: 'desktop', width: 1280, height: 800, ratio: 1, touch: false },
 ];
 
-(async () => {
+run(async () => {
     const session = await openBrowser(site);
     try {
         const errors = [];
@@ -292,9 +284,4 @@ const devices = [
     } finally {
         await session.close();
     }
-    console.log(results.join('\n'));
-    if (results.some((line) => line.startsWith('FAIL'))) process.exit(1);
-})().catch((error) => {
-    console.error(error);
-    process.exit(1);
 });

@@ -7,10 +7,9 @@
 //   node tests/web/touch_test.cjs SITE_DIRECTORY PICTURE_DUMP
 'use strict';
 const assert = require('assert/strict');
-const { execFileSync } = require('child_process');
 const { KnownDevices } = require('puppeteer-core');
 const { openBrowser } = require('./browser.cjs');
-const { readScreen } = require('./page_driver.cjs');
+const { readScreen, settle, nativeScreenOf, checkList } = require('./page_driver.cjs');
 
 const [site, dumpTool] = process.argv.slice(2);
 
@@ -20,27 +19,9 @@ const devices = [KnownDevices['Pixel 5'], KnownDevices['Pixel 5 landscape'],
 // The program's picture as the page shows it (page_driver.cjs, through the page's read API).
 const readPicture = readScreen;
 
-function nativePicture(steps) {
-    return JSON.parse(execFileSync(dumpTool, steps, { encoding: 'utf8' }));
-}
+const nativePicture = (steps) => nativeScreenOf(dumpTool, steps);
 
-// Waits until the program waits for a key with none queued (or has ended).
-async function settle(page, timeout = 5000) {
-    await page.waitForFunction(() => {
-        const state = document.documentElement.dataset;
-        return state.state === 'ended' || (state.waiting === 'yes' && state.queued === '0');
-    }, { timeout, polling: 20 });
-}
-
-const results = [];
-async function check(name, body) {
-    try {
-        await body();
-        results.push('ok   ' + name);
-    } catch (error) {
-        results.push('FAIL ' + name + '\n' + (error.stack || error));
-    }
-}
+const { check, run } = checkList();
 
 // An on-screen keyboard as Chromium on Android reports it: each key a keydown of key code 229
 // ("Unidentified"), its text or its editing as input events on the focused element.
@@ -262,7 +243,7 @@ async function largePaste(session) {
     await page.close();
 }
 
-(async () => {
+run(async () => {
     const session = await openBrowser(site);
     try {
         for (const device of devices) await deviceChecks(session, device);
@@ -272,9 +253,4 @@ async function largePaste(session) {
     } finally {
         await session.close();
     }
-    console.log(results.join('\n'));
-    if (results.some((line) => line.startsWith('FAIL'))) process.exit(1);
-})().catch((error) => {
-    console.error(error);
-    process.exit(1);
 });
