@@ -551,6 +551,24 @@ TEST(KeyDecoderTest, SequencesLibtermkeyCannotReadAreOther) {
                 ElementsAre(named(KeyName::home, S), ch('C')));
 }
 
+// ESC ] and ESC P begin the strings OSC and DCS: a whole one is one unknown key, on its own they
+// are Alt+] and Alt+P once the escape wait is over.
+TEST(KeyDecoderTest, ControlStringsAreOtherAndTheirIntroducersAlt) {
+    for (const std::string& term : all_terms) {
+        EXPECT_THAT(decode_complete(term, "\x1B]11;rgb:0/0/0\x07q"),
+                    ElementsAre(Key::other(), ch('q')));
+        EXPECT_THAT(decode_complete(term, "\x1BP>|xterm\x1B\\q"),
+                    ElementsAre(Key::other(), ch('q')));
+        // An ST among a character's bytes ends the string; the 8-bit CSI after it is unknown,
+        // with intermediate bytes that would make libtermkey read past its tables.
+        EXPECT_THAT(decode_complete(term, "\x1B]\xFC\x9C\x9B/A"),
+                    ElementsAre(Key::other(), Key::other(), ch('/'), ch('A')));
+        EXPECT_THAT(decode(term, "\x1B]"), ElementsAre(Key::alt_character(']')));
+        EXPECT_THAT(decode(term, "\x1BP"), ElementsAre(Key::alt_character('P')));
+        EXPECT_THAT(decode(term, "\x1B\x1B]"), ElementsAre(Key::alt_character(']')));
+    }
+}
+
 TEST(KeyDecoderTest, AnUnfinishedSequenceIsTakenAsItStands) {
     for (const std::string& term : all_terms) {
         EXPECT_THAT(decode(term, "\x1B["), ElementsAre(Key::alt_character('[')));

@@ -58,6 +58,22 @@ TEST(SequenceGuardTest, ARunOfEscBytesIsCutToItsLastTwo) {
     EXPECT_EQ(pass({"\x1B\x1B\x1B\x1BOd"}), (Passed{"\x1B\x1B[1;7D"}));
 }
 
+// libtermkey reads ESC ] and ESC P as strings up to BEL, ST or ESC \, scanning raw bytes: the
+// guard passes such a string on as one unknown key, so that where it ends is never libtermkey's
+// to find (an ST inside a UTF-8 character would leave the bytes after it to be read as a key).
+TEST(SequenceGuardTest, AControlStringIsOneUnknownKeyOrAltWithItsIntroducer) {
+    const std::string unknown(SequenceGuard::unknown);
+    EXPECT_EQ(pass({"\x1B]0;title\x07x"}), (Passed{unknown + "x"}));
+    EXPECT_EQ(pass({"\x1BP1$r0m\x1B", "\\x"}), (Passed{"", unknown + "x"}));
+    // The string ends at an ST among a character's bytes; the 8-bit CSI after it is no sequence.
+    EXPECT_EQ(pass({"\x1B]\xFC\x9C\x9B/A"}), (Passed{unknown + unknown + "/A"}));
+    // Let go unfinished, or too long to be a string: Alt with ']' or 'P', then the rest as keys.
+    EXPECT_EQ(pass({"\x1B]", "ab"}, true), (Passed{"\x1B[93;3u", "ab"}));
+    EXPECT_EQ(pass({"\x1B\x1BP"}, true), (Passed{"\x1B\x1B[80;3u"}));
+    const std::string long_string = "\x1B]" + std::string(40, 'a');
+    EXPECT_EQ(pass({long_string}), (Passed{"\x1B[93;3u" + std::string(40, 'a')}));
+}
+
 // The sequences offered to the rewrite, by a rewrite that takes none.
 std::vector<std::string> offered;
 bool record(std::string_view sequence, std::string&) {
@@ -86,9 +102,9 @@ TEST(SequenceGuardTest, HoldsOneShortSequenceAtMostWhateverComes) {
         std::string unit;  // repeated
     };
     const std::vector<Run> runs = {
-        {"", "\x1B"},         {"\x1B[", "1"}, {"\x1B[", ";"},   {"\x1B\x1B[", "1;"},
-        {"\x1B[", " "},       {"", "\x1BO"},  {"", "\x1B[1$"},  {"", "\xC3"},
-        {"", "\xF7\x80\x80"}, {"", "\x9B"},   {"", "\x1B\xC3"},
+        {"", "\x1B"},     {"\x1B[", "1"},  {"\x1B[", ";"}, {"\x1B\x1B[", "1;"},  {"\x1B[", " "},
+        {"", "\x1BO"},    {"", "\x1B[1$"}, {"", "\xC3"},   {"", "\xF7\x80\x80"}, {"", "\x9B"},
+        {"", "\x1B\xC3"}, {"\x1B]", "a"},  {"", "\x1BP"},
     };
     for (const Run& run : runs) {
         std::string bytes = run.start;

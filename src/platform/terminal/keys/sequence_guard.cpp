@@ -43,7 +43,38 @@ bool SequenceGuard::character(std::string_view s, size_t& length) {
     return true;
 }
 
-bool SequenceGuard::escape(std::string_view s, std::string& out, size_t& length) const {
+bool SequenceGuard::control_string(std::string_view s, size_t escapes, bool release,
+                                   std::string& out, size_t& length) {
+    // libtermkey scans the raw bytes for the end, whatever the encoding: BEL, the 8-bit ST (a
+    // UTF-8 continuation byte too) or ESC \.
+    for (size_t j = escapes + 1; j < s.size() && j - escapes <= longest_csi; ++j) {
+        const auto c = static_cast<uint8_t>(s[j]);
+        if (c == 0x07 || c == 0x9C) {
+            length = j + 1;
+            out.append(unknown);
+            return true;
+        }
+        if (c == static_cast<uint8_t>(esc)) {
+            if (j + 1 == s.size()) break;
+            if (s[j + 1] == '\\') {
+                length = j + 2;
+                out.append(unknown);
+                return true;
+            }
+        }
+    }
+    const bool too_long = s.size() - escapes > longest_csi;
+    if (!release && !too_long) return false;
+    // No string after all (or none that ends soon): Alt with the introducer, written as the key
+    // libtermkey reads for it (CSI u, Alt), and what follows vetted as keys of their own.
+    out.append(s.substr(0, escapes - 1));
+    out.append(s[escapes] == ']' ? "\x1B[93;3u" : "\x1B[80;3u");
+    length = escapes + 1;
+    return true;
+}
+
+bool SequenceGuard::escape(std::string_view s, std::string& out, size_t& length,
+                           bool release) const {
     size_t i = 0;
     while (i < s.size() && i <= most_escapes && s[i] == esc)
         ++i;
@@ -62,6 +93,7 @@ bool SequenceGuard::escape(std::string_view s, std::string& out, size_t& length)
             return true;
         }
     }
+    if (s[i] == ']' || s[i] == 'P') return control_string(s, i, release, out, length);
     if (s[i] != '[') {
         out.append(prefix);  // what follows is vetted as a key of its own
         length = i;
@@ -132,7 +164,7 @@ void SequenceGuard::take(std::string& out, bool release) {
         size_t length = 0;
         bool complete = true;
         if (b == static_cast<uint8_t>(esc)) {
-            complete = escape(rest, out, length);
+            complete = escape(rest, out, length, release);
         } else if (utf8_ && b >= 0xC0) {
             complete = character(rest, length);
             if (complete) out.append(rest.substr(0, length));

@@ -9,6 +9,11 @@
 //   ESC [ M and ESC [ ... m (mouse reports, never asked for)       -> one unknown key
 //   ESC [ u without its first parameter (the key's code point)     -> one unknown key
 //   a single C1 byte (0x80-0x9F) that is no part of a character    -> one unknown key
+//   ESC ] and ESC P, the strings OSC and DCS, up to BEL, ST or ESC \ -> one unknown key
+//     (libtermkey scans them as raw bytes, so a string's end may fall inside what would be a
+//     UTF-8 character, and a C1 byte after it would reach libtermkey as the start of a key)
+//   ESC ] or ESC P that does not end within a CSI sequence's length, or is let go unfinished
+//                                                                   -> Alt with ']' or 'P'
 //   a run of ESC bytes                                              -> its last two
 //     (libtermkey reads the run, however long, as one key: Alt with what the last two begin)
 //
@@ -62,7 +67,12 @@ class SequenceGuard {
 
   private:
     // Vets the escape sequence at the start of s: false when it may not be complete yet.
-    bool escape(std::string_view s, std::string& out, size_t& length) const;
+    // release: a control string that has not ended is taken as the Alt key it begins with.
+    bool escape(std::string_view s, std::string& out, size_t& length, bool release) const;
+    // The control string (OSC, DCS) after the ESC bytes at the start of s: one unknown key once
+    // it has ended; Alt with its introducer if it does not end soon or is let go unfinished.
+    static bool control_string(std::string_view s, size_t escapes, bool release, std::string& out,
+                               size_t& length);
     // The length of the UTF-8 character at the start of s, as libtermkey reads it (up to the
     // first byte that cannot continue it): false when it may not be complete yet.
     static bool character(std::string_view s, size_t& length);
