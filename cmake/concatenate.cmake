@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Writes the files named, one after the other, into one: the page's scripts of web/input/ become
-# the one input.js that the page loads (each file a request less before the first frame).
+# Writes the files named, one after the other, into one: the page's scripts become the one
+# page.js that the page loads, its style sheets the one page.css.
 #   cmake -DOUTPUT=FILE -DINPUTS=a.js,b.js,... -P concatenate.cmake
 
 string(REPLACE "," ";" inputs "${INPUTS}")

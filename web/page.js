@@ -62,7 +62,7 @@
     // ---- Keys -------------------------------------------------------------------------------
     // What key presses and texts become is in web/input/keys.js; the editable element that
     // brings up an on-screen keyboard is web/input/editable.js, the key bar web/input/keybar.js
-    // (the page has them as one script, input.js).
+    // (the page loads them with this one, as one script: page.js).
 
     const { keyOf, textKeys } = VeldranoKeys;
     // Left to the browser: full screen and its developer tools.

@@ -38,7 +38,10 @@
     // key bar of a touch device, the status line, the tools, the credit); where that would make
     // its cells smaller than a room less only the key bar and the status line does (a phone on
     // its side, the on-screen keyboard open), it takes that room and the rest scrolls.
-    function fit() {
+    // first: the fit as the page loads, where nothing has scrolled yet and the cursor's row is in
+    // view wherever the screen lies (not looked for: that would lay out the page once more
+    // before the first frame).
+    function fit(first = false) {
         // While the reader has zoomed in with two fingers, the layout stays as it is: re-fitting
         // would undo the zoom.
         if (viewport && viewport.scale > 1.01) return;
@@ -60,7 +63,7 @@
             fullHeight - below : fullHeight - needed;
         screen.style.marginTop = Math.round(margin * device) / device + 'px';
         display.resize(width, height, shapeChoice.value, margin);
-        keepCursorInView();
+        if (!first) keepCursorInView();
         showTurnHint();
     }
 
@@ -197,5 +200,5 @@
         }
     }, true);
 
-    fit();
+    fit(true);
 })();

@@ -163,7 +163,8 @@ function siteWithOneLine() {
     const served = siteWithOneLine();
     const session = await openBrowser(served);
     try {
-        // Side by side: a load of the one-line page, then one of the calculator, five times.
+        // Side by side: a load of the one-line page, then one of the calculator, eleven times
+        // (the median of five moved by a tenth from run to run here).
         const firstFrame = async (url, setup) => {
             const page = await session.browser.newPage();
             await page.setViewport({ width: 1000, height: 620 });
@@ -176,13 +177,13 @@ function siteWithOneLine() {
         };
         const titles = [];
         const lines = [];
-        for (let run = 0; run < 5; ++run) {
+        for (let run = 0; run < 11; ++run) {
             lines.push(await firstFrame(session.url + 'one-line.html', instrumentOneLine));
             titles.push(await firstFrame(session.url, instrument));
         }
         const show = (values) => values.map((t) => t.toFixed(0)).join(', ');
-        console.log(`navigation to the title screen's first frame: median ${median(titles).toFixed(1)} ms of 5 (${show(titles)})   (goal: under 300 ms)`);
-        console.log(`navigation to a one-line page's first frame:  median ${median(lines).toFixed(1)} ms of 5 (${show(lines)})`);
+        console.log(`navigation to the title screen's first frame: median ${median(titles).toFixed(1)} ms of 11 (${show(titles)})   (goal: under 300 ms)`);
+        console.log(`navigation to a one-line page's first frame:  median ${median(lines).toFixed(1)} ms of 11 (${show(lines)})`);
         console.log(`  ratio ${(median(titles) / median(lines)).toFixed(2)}   (goal: at most 3)`);
 
         const page = await session.browser.newPage();
