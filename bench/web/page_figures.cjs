@@ -212,7 +212,11 @@ function siteWithOneLine() {
         const paints = await page.evaluate(() => window.figures.paints);
         const changed = keys.map((k) => k.changed - k.pressed);
         const painted = keys.map((k) => k.painted - k.pressed);
+        // From the page's key handler to the changed cells: one run of script (the handler, the
+        // program taking the key, the drawing), without the browser's delivery of the press.
+        const script = keys.map((k) => k.changed - k.handled);
         console.log(`key press to changed cells: median ${median(changed).toFixed(2)} ms, max ${Math.max(...changed).toFixed(2)} ms (40 keys)`);
+        console.log(`  of that, script from the page's key handler: median ${median(script).toFixed(2)} ms, max ${Math.max(...script).toFixed(2)} ms   (goal: at most 1 ms)`);
         console.log(`  of that, drawing the cells: median ${median(paints).toFixed(3)} ms, max ${Math.max(...paints).toFixed(3)} ms (${paints.length} paints)`);
         console.log(`key press to the frame that shows them: median ${median(painted).toFixed(2)} ms, max ${Math.max(...painted).toFixed(2)} ms`);
         // The main thread's work over 10 s: at the prompt (the cursor blinking), and on the
