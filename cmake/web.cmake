@@ -75,22 +75,19 @@ list(APPEND site_names letters.woff2)
 # style sheets as one, page.css: each file a request less, and a script less to run, before the
 # first frame (measured in headless Chromium 156, medians of 41 loads: the title's first frame
 # at 95.5 ms instead of 99.1 with four scripts and two sheets).
-foreach(joined page.js page.css)
-    if(joined STREQUAL page.js)
-        set(parts ${page_scripts})
-    else()
-        set(parts ${page_styles})
-    endif()
-    list(TRANSFORM parts PREPEND ${CMAKE_SOURCE_DIR}/web/)
+function(join_into_site name)
+    list(TRANSFORM ARGN PREPEND ${CMAKE_SOURCE_DIR}/web/ OUTPUT_VARIABLE parts)
     list(JOIN parts "," part_list)
-    add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/${joined}
-                       COMMAND ${CMAKE_COMMAND} -DOUTPUT=${VELDRANO_WEB_SITE}/${joined}
+    add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/${name}
+                       COMMAND ${CMAKE_COMMAND} -DOUTPUT=${VELDRANO_WEB_SITE}/${name}
                                -DINPUTS=${part_list} -P ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
                        DEPENDS ${parts} ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
                        VERBATIM)
-    list(APPEND site_files ${VELDRANO_WEB_SITE}/${joined})
-    list(APPEND site_names ${joined})
-endforeach()
+    set(site_files ${site_files} ${VELDRANO_WEB_SITE}/${name} PARENT_SCOPE)
+    set(site_names ${site_names} ${name} PARENT_SCOPE)
+endfunction()
+join_into_site(page.js ${page_scripts})
+join_into_site(page.css ${page_styles})
 list(JOIN site_names "," site_list)
 add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/sw.js
                    COMMAND ${CMAKE_COMMAND} -DSITE=${VELDRANO_WEB_SITE}
