@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -214,7 +215,10 @@ std::string with_e(std::string text) {
 // units apart), so the text is checked in two steps: it lies within 0.50018 units of its 16th digit
 // of the value (plus the scaling's own error: table entries and products, seven roundings of at
 // most 2^-64 each, under 0.004 units), and reading it lands within one unit of the double nearest
-// to the text.
+// to the text. The distance is measured in long double, which must be wider than double at the
+// value: a double-double long double (powerpc64le) is no wider than double below its smallest
+// normal number, about 2e-292, and reads such a text back as the double itself, a distance of 0
+// that would pass whatever the text: those values are left out there.
 TEST(NumberTextProperties, ADoubleTextLiesWithinHalfAUnitOfItsSixteenthDigit) {
     if (LDBL_MANT_DIG < 64) {
         GTEST_SKIP() << "long double is no wider than double here: the distance cannot be measured";
@@ -222,6 +226,7 @@ TEST(NumberTextProperties, ADoubleTextLiesWithinHalfAUnitOfItsSixteenthDigit) {
     std::mt19937_64 bits(3);
     for (int i = 0; i < 100000; ++i) {
         const double value = testing::random_double(bits);
+        if (std::fabs(static_cast<long double>(value)) < LDBL_MIN) continue;
         const std::string text = text_of(value);
         const long double decimal = std::strtold(with_e(text).c_str(), nullptr);
         const long double unit = std::pow(10.0L, digits_before_point(text) - 16);
