@@ -89,7 +89,7 @@ class StandIns : public ::testing::Test {
     fs::path dir_;
 };
 
-const std::vector<std::string> goals = {"run", "check", "web", "test"};
+const std::vector<std::string> goals = {"run", "check", "web", "windows", "test"};
 
 TEST_F(StandIns, PrintNamesTheGoalsPackagesAndInstallsNothing) {
     for (const std::string& goal : goals) {
@@ -104,7 +104,7 @@ TEST_F(StandIns, PrintNamesTheGoalsPackagesAndInstallsNothing) {
 
 TEST_F(StandIns, RunSetHasNoneOfThePackagesOnlyTheOtherGoalsNeed) {
     const std::set<std::string> run = printed("--print", "run");
-    for (const std::string goal : {"check", "web", "test"}) {
+    for (const std::string goal : {"check", "web", "windows", "test"}) {
         for (const std::string& package : printed("--own", goal))
             EXPECT_FALSE(run.contains(package))
                 << package << " of " << goal << " is in the run set";
@@ -113,7 +113,7 @@ TEST_F(StandIns, RunSetHasNoneOfThePackagesOnlyTheOtherGoalsNeed) {
     const std::set<std::string> check = printed("--print", "check");
     const std::set<std::string> test = printed("--print", "test");
     EXPECT_TRUE(std::includes(check.begin(), check.end(), run.begin(), run.end()));
-    for (const std::string goal : {"run", "check", "web"}) {
+    for (const std::string goal : {"run", "check", "web", "windows"}) {
         const std::set<std::string> set = printed("--print", goal);
         EXPECT_TRUE(std::includes(test.begin(), test.end(), set.begin(), set.end())) << goal;
     }
@@ -127,8 +127,21 @@ TEST_F(StandIns, WebSetHasWhatThePageBuildNeeds) {
         EXPECT_TRUE(web.contains(package)) << package;
 }
 
+// ./dev windows takes what the Windows check needs, not the page's build (emscripten) nor the
+// other steps of CI (the browser, the emulators, lintian): a package of web's or test's own list
+// is in its set only where it needs that package itself.
+TEST_F(StandIns, WindowsSetHasNoneOfThePagesOrTheOtherStepsPackages) {
+    const std::set<std::string> windows = printed("--print", "windows");
+    const std::set<std::string> needed = printed("--own", "windows");
+    for (const std::string goal : {"web", "test"}) {
+        for (const std::string& package : printed("--own", goal))
+            EXPECT_TRUE(!windows.contains(package) || needed.contains(package))
+                << package << " of " << goal << " is in the windows set";
+    }
+}
+
 TEST_F(StandIns, InstallsExactlyTheGoalsMissingPackages) {
-    for (const std::string goal : {"run", "web"}) {
+    for (const std::string goal : {"run", "web", "windows"}) {
         fs::remove(log());
         const test::PlainRun run = shell("'" + install_deps + "' " + goal);
         ASSERT_EQ(run.status, 0) << goal << ": " << run.errors;
