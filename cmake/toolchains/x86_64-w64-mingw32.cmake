@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Cross build of the Windows console program with Debian's MinGW-w64 (the posix thread model, for
-# std::thread and std::mutex); ctest runs the programs under wine (WINEPREFIX: set by the caller).
+# std::thread and std::mutex); ctest runs the programs under wine (WINEPREFIX: set by the caller),
+# through scripts/wine-run, which starts a program once more when wine itself failed to start it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)  # GoogleTest's build enables C too
@@ -11,4 +12,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-run
+                       ABSOLUTE)

@@ -76,6 +76,38 @@ function paneCells() {
   return rows;
 }
 
+// Starts a command of wine in a new tmux session "t" of width × height, whose pane is then the
+// program's console. wine fails to start a program about once in 5,000 starts (wine 8.0), before
+// the program runs: it then writes "err:virtual:virtual_alloc_first_teb ... c0000018" on the pane
+// (scripts/wine-run keeps that class of messages on) and the command ends at once. Such a start
+// is made once more, with the command's result file removed, and written down where wine-run
+// writes its own (WINE_RUN_RETRIES), or else on standard error.
+function startInPane(width, height, command, resultFile) {
+  for (let attempt = 1; attempt <= 2; attempt++) {
+    tmux('new-session', '-d', '-s', 't', '-x', String(width), '-y', String(height), command);
+    const failed = attempt === 1 ? failedStart() : null;
+    if (!failed) return;
+    const note = `console_screen_test: wine failed to start ${command} (${failed}); started it once more\n`;
+    if (process.env.WINE_RUN_RETRIES) fs.appendFileSync(process.env.WINE_RUN_RETRIES, note);
+    else process.stderr.write(note);
+    tmux('kill-server');
+    fs.rmSync(resultFile, { force: true });
+  }
+}
+
+// wine's line on the pane when it failed to start the program, or null once the pane shows
+// anything else (the program's first picture), or after 3 s: the checks themselves wait longer.
+function failedStart() {
+  for (let i = 0; i < 30; i++) {
+    const pane = tmux('capture-pane', '-p', '-J', '-t', 't');
+    const line = pane.split('\n').find((text) => text.includes('virtual_alloc_first_teb'));
+    if (line) return line.trim();
+    if (pane.trim() !== '') return null;
+    sleep(100);
+  }
+  return null;
+}
+
 function programPicture(steps) {
   return JSON.parse(execFileSync(pictureDump, steps, { encoding: 'utf8' }));
 }
@@ -163,8 +195,9 @@ const checks = [
 
 let failed = 0;
 try {
-  tmux('new-session', '-d', '-s', 't', '-x', '80', '-y', '25',
-    `'${wine}' '${exe}'; echo $? > '${statusFile}.tmp' && mv '${statusFile}.tmp' '${statusFile}'; exec sleep 60`);
+  startInPane(80, 25,
+    `'${wine}' '${exe}'; echo $? > '${statusFile}.tmp' && mv '${statusFile}.tmp' '${statusFile}'; exec sleep 60`,
+    statusFile);
   const steps = [];
   for (const [name, keys, dumpSteps] of checks) {
     for (const k of keys) {
@@ -196,8 +229,9 @@ try {
   // the title through the main menu to the closing screen, do not); Ctrl+C still ends the
   // program, the second one ending the closing wait that the notice hides.
   fs.rmSync(statusFile, { force: true });
-  tmux('new-session', '-d', '-s', 't', '-x', '70', '-y', '20',
-    `'${wine}' '${exe}'; echo $? > '${statusFile}.tmp' && mv '${statusFile}.tmp' '${statusFile}'; exec sleep 60`);
+  startInPane(70, 20,
+    `'${wine}' '${exe}'; echo $? > '${statusFile}.tmp' && mv '${statusFile}.tmp' '${statusFile}'; exec sleep 60`,
+    statusFile);
   const notice = 'Please make the console window at least 80 × 25 characters';
   let shown = false;
   for (let i = 0; i < 100 && !shown; i++) {
@@ -239,8 +273,9 @@ try {
   const report = path.join(work, 'given-back.txt');
   for (const [name, keys] of ends) {
     fs.rmSync(report, { force: true });
-    tmux('new-session', '-d', '-s', 't', '-x', '80', '-y', '25',
-      `'${wine}' '${probe}' run '${exe}' > '${report}.tmp'; mv '${report}.tmp' '${report}'; exec sleep 60`);
+    startInPane(80, 25,
+      `'${wine}' '${probe}' run '${exe}' > '${report}.tmp'; mv '${report}.tmp' '${report}'; exec sleep 60`,
+      report);
     for (let i = 0; i < 100 && !tmux('capture-pane', '-p', '-t', 't').includes('Press the enter key'); i++)
       sleep(100);
     for (const k of keys) {
