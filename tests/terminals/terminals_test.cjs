@@ -23,10 +23,12 @@ if (!veldrano || !pictureDump || !ptyBridge) {
     console.error('usage: terminals_test.cjs VELDRANO PICTURE_DUMP PTY_BRIDGE [ROW_NAME_PART]');
     process.exit(2);
 }
-const environment = { ...process.env, LC_ALL: 'C.UTF-8' };
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrano-terminals-'));
+// The emulators' settings and caches in empty folders of the run's own: no user's settings.
+const environment = { ...process.env, LC_ALL: 'C.UTF-8', XDG_CONFIG_HOME: path.join(work, 'config'),
+                      XDG_CACHE_HOME: path.join(work, 'cache') };
 delete environment.TMUX;
 delete environment.STY;
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrano-terminals-'));
 let serial = 0;
 const children = [];
 
@@ -443,26 +445,15 @@ function xtermJsEmulator(row) {
 // sequences (printAttributes 2). The print carries no cursor, and each line ends at its last
 // glyph: the background of the blanks after it is not read.
 function xtermEmulator(row) {
-    // Xvfb picks a free display and writes its number to descriptor 3.
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
-                       { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-    children.push(xvfb);
-    const displayNumber = new Promise((resolve) => {
-        let digits = '';
-        xvfb.stdio[3].on('data', (data) => {
-            digits += data.toString();
-            if (digits.includes('\n')) resolve(digits.trim());
-        });
-    });
+    const x = new XDisplay(children, environment);
     const printFile = path.join(work, `xterm-${++serial}.print`);
     const ttyFile = path.join(work, `xterm-${serial}.tty`);
-    const env = { ...environment };
+    let env = null;
     let xterm = null;
     let window = null;
     const start = async () => {
-        env.DISPLAY = `:${await displayNumber}`;
-        for (let i = 0; i < 100 && spawnSync('xdpyinfo', [], { env, stdio: 'ignore' }).status !== 0; ++i)
-            await sleep(50);
+        await x.start();
+        env = x.env;
         xterm = spawn('xterm', [
             '-geometry', `80x${row.rows}`, '-tn', row.term,
             '-xrm', `XTerm*printerCommand: cat >> ${printFile}`,
@@ -505,7 +496,7 @@ function xtermEmulator(row) {
         resize: () => {},
         finish: () => {
             if (xterm) xterm.kill();
-            xvfb.kill();
+            x.close();
         },
     };
 }

@@ -27,13 +27,40 @@ const run = (program, args, env) =>
                  (error, stdout) => resolve(error ? null : stdout));
     });
 
+let starting = Promise.resolve();
+
 // An Xvfb server on a free display; `env` has its DISPLAY once started.
 class XDisplay {
     constructor(children, baseEnv) {
         this.children = children;
         this.env = { ...baseEnv };
     }
+    // Xvfb servers started at the same moment can both take one display number (measured
+    // with Xvfb 21.1.7: of ten started at once, one said display :2 and then was gone, while
+    // xdpyinfo reached the other's :2). So servers start one after the other, and one that
+    // has not lived to take clients is started again.
     async start() {
+        const previous = starting;
+        let release;
+        starting = new Promise((resolve) => {
+            release = resolve;
+        });
+        await previous;
+        try {
+            for (let tries = 1; ; ++tries) {
+                try {
+                    await this.startOnce();
+                    return;
+                } catch (error) {
+                    if (this.xvfb.exitCode === null) this.xvfb.kill();
+                    if (tries === 3) throw error;
+                }
+            }
+        } finally {
+            release();
+        }
+    }
+    async startOnce() {
         // Xvfb picks a free display and writes its number to descriptor 3.
         const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
                            { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
@@ -48,19 +75,36 @@ class XDisplay {
             xvfb.on('exit', () => reject(new Error('Xvfb ended at its start')));
         });
         this.env.DISPLAY = `:${number}`;
-        await until(async () => (await run('xdpyinfo', [], this.env)) !== null, 'Xvfb to take clients');
+        const alive = () => xvfb.exitCode === null && xvfb.signalCode === null;
+        await until(async () => {
+            if (!alive()) throw new Error(`Xvfb on :${number} ended`);
+            return (await run('xdpyinfo', [], this.env)) !== null;
+        }, 'Xvfb to take clients', 5000);
+        // Still there a moment after its first client: the display is its own.
+        await sleep(100);
+        if (!alive()) throw new Error(`Xvfb on :${number} ended`);
     }
     // Starts a program whose first visible window is the one wanted; resolves to that window.
     async open(program, args, extraEnv = {}) {
-        const child = spawn(program, args, { env: { ...this.env, ...extraEnv }, stdio: 'ignore' });
+        const child = spawn(program, args, { env: { ...this.env, ...extraEnv },
+                                             stdio: ['ignore', 'ignore', 'pipe'] });
         this.children.push(child);
         this.child = child;
+        // What the program says on standard error, for the message when its window never comes.
+        let said = '';
+        child.stderr.on('data', (data) => {
+            said = (said + data.toString()).slice(-2000);
+        });
         const found = await until(async () => {
+            if (child.exitCode !== null || child.signalCode !== null)
+                throw new Error(`${program} ended (${child.exitCode ?? child.signalCode}): ${said}`);
             const out = await run('xdotool', ['search', '--onlyvisible', '--pid', String(child.pid)],
                                   this.env);
             const ids = out ? out.toString().trim().split('\n').filter(Boolean) : [];
             return ids.length > 0 ? ids[ids.length - 1] : null;
-        }, `the window of ${program}`);
+        }, `the window of ${program}`).catch((error) => {
+            throw new Error(`${error.message}; ${program} said: ${said}`);
+        });
         this.window = found;
         await this.focus();
         return found;
