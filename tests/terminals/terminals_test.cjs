@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The program's screens read back from real terminal emulators, cell by cell (glyph, colours,
 // the background of blanks, the cursor) against the program's own picture after the same keys
-// (tests/web/picture_dump.cpp): tmux with a table of default-terminal and TERM settings, GNU
-// screen, xterm.js (@xterm/headless) and a real xterm under Xvfb; 80 x 24 windows in tmux and
-// xterm.js.
+// (tests/web/picture_dump.cpp), each emulator typed with its own key events: tmux with a table
+// of default-terminal and TERM settings, GNU screen, xterm.js (@xterm/headless, and @xterm/xterm
+// on a page in headless Chromium joined to a pseudo-terminal), a real xterm and kitty under
+// Xvfb, alacritty, st, rxvt-unicode and xfce4-terminal by screenshot, dvtm in a tmux pane; at
+// 80 x 25 and 80 x 24, and the editing keys.
 //
-//   node tests/terminals/terminals_test.cjs VELDRANO PICTURE_DUMP [ROW_NAME_PART]
+//   node tests/terminals/terminals_test.cjs VELDRANO PICTURE_DUMP PTY_BRIDGE [ROW_NAME_PART]
 //
-// tmux 3.3a's `capture-pane -e` drops the background of erased cells, so tmux and screen are read
-// through a tmux client attached inside an outer tmux-256color pane, whose cells the inner
-// client paints explicitly. Every wait polls every 50 ms and gives up after 10 s.
+// tmux 3.3a's `capture-pane -e` drops the background of erased cells, so tmux, screen and dvtm
+// are read through a tmux client attached inside an outer tmux-256color pane, whose cells the
+// inner client paints explicitly. Every wait polls every 50 ms and gives up after 10 s.
 'use strict';
 
 const { execFileSync, spawn, spawnSync } = require('child_process');
