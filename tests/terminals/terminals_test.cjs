@@ -496,9 +496,9 @@ function xtermEmulator(row) {
             return { screen: parseSgrText(lines, rows, true), cursor: null };
         },
         resize: () => {},
-        finish: () => {
+        finish: async () => {
             if (xterm) xterm.kill();
-            x.close();
+            await x.close();
         },
     };
 }
@@ -544,7 +544,8 @@ function kittyEmulator(row) {
                     row: place ? Number(place[1]) : 0,
                     column: place ? Number(place[2]) : 0,
                     visible: !!visible && visible[1] === 'h',
-                    shape: shape ? shapes[Number(shape[1])] : undefined,
+                    // kitty 0.26.5 names every shape set but its own default.
+                    shape: shape ? shapes[Number(shape[1])] : 'its default',
                 },
             };
         },
@@ -670,10 +671,7 @@ function screenshotEmulator(row) {
             return diff;
         },
         resize: () => {},
-        finish: () => {
-            real.close();
-            painter.close();
-        },
+        finish: () => Promise.all([real.close(), painter.close()]),
     };
 }
 

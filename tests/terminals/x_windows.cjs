@@ -5,7 +5,7 @@
 // the window's pixels read back (xwd) and compared cell by cell.
 'use strict';
 
-const { execFile, spawn, spawnSync } = require('child_process');
+const { execFile, spawn } = require('child_process');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -27,7 +27,15 @@ const run = (program, args, env) =>
                  (error, stdout) => resolve(error ? null : stdout));
     });
 
-let starting = Promise.resolve();
+const alive = (child) => child.exitCode === null && child.signalCode === null;
+
+// The servers' starts and ends, one after the other.
+let turns = Promise.resolve();
+function inTurn(work) {
+    const turn = turns.then(work);
+    turns = turn.catch(() => {});
+    return turn;
+}
 
 // An Xvfb server on a free display; `env` has its DISPLAY once started.
 class XDisplay {
@@ -35,34 +43,27 @@ class XDisplay {
         this.children = children;
         this.env = { ...baseEnv };
     }
-    // Xvfb servers started at the same moment can both take one display number (measured
-    // with Xvfb 21.1.7: of ten started at once, one said display :2 and then was gone, while
-    // xdpyinfo reached the other's :2). So servers start one after the other, and one that
-    // has not lived to take clients is started again.
+    // Without -noreset, Xvfb starts anew when its last client leaves, and a client that comes
+    // meanwhile cannot open the display: run on two cores (taskset -c 0,1), 4 emulators of
+    // four runs of the step failed so, just after xdpyinfo had reached their server; none in
+    // four runs with it. The servers also start and end one after the other, and one that did
+    // not live to take its first client is started again.
     async start() {
-        const previous = starting;
-        let release;
-        starting = new Promise((resolve) => {
-            release = resolve;
-        });
-        await previous;
-        try {
+        await inTurn(async () => {
             for (let tries = 1; ; ++tries) {
                 try {
                     await this.startOnce();
                     return;
                 } catch (error) {
-                    if (this.xvfb.exitCode === null) this.xvfb.kill();
+                    if (alive(this.xvfb)) this.xvfb.kill();
                     if (tries === 3) throw error;
                 }
             }
-        } finally {
-            release();
-        }
+        });
     }
     async startOnce() {
         // Xvfb picks a free display and writes its number to descriptor 3.
-        const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
+        const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
                            { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
         this.children.push(xvfb);
         this.xvfb = xvfb;
@@ -75,14 +76,13 @@ class XDisplay {
             xvfb.on('exit', () => reject(new Error('Xvfb ended at its start')));
         });
         this.env.DISPLAY = `:${number}`;
-        const alive = () => xvfb.exitCode === null && xvfb.signalCode === null;
         await until(async () => {
-            if (!alive()) throw new Error(`Xvfb on :${number} ended`);
+            if (!alive(xvfb)) throw new Error(`Xvfb on :${number} ended`);
             return (await run('xdpyinfo', [], this.env)) !== null;
         }, 'Xvfb to take clients', 5000);
         // Still there a moment after its first client: the display is its own.
         await sleep(100);
-        if (!alive()) throw new Error(`Xvfb on :${number} ended`);
+        if (!alive(xvfb)) throw new Error(`Xvfb on :${number} ended`);
     }
     // Starts a program whose first visible window is the one wanted; resolves to that window.
     async open(program, args, extraEnv = {}) {
@@ -96,7 +96,7 @@ class XDisplay {
             said = (said + data.toString()).slice(-2000);
         });
         const found = await until(async () => {
-            if (child.exitCode !== null || child.signalCode !== null)
+            if (!alive(child))
                 throw new Error(`${program} ended (${child.exitCode ?? child.signalCode}): ${said}`);
             const out = await run('xdotool', ['search', '--onlyvisible', '--pid', String(child.pid)],
                                   this.env);
@@ -124,9 +124,17 @@ class XDisplay {
         const dump = await run('xwd', ['-silent', '-id', this.window], this.env);
         return dump ? readXwd(dump) : null;
     }
-    close() {
-        if (this.child && this.child.exitCode === null) this.child.kill();
-        if (this.xvfb && this.xvfb.exitCode === null) this.xvfb.kill();
+    // Ends the window's program and the server, and waits for the server's end, so that its
+    // display is free before the next server starts.
+    async close() {
+        await inTurn(async () => {
+            if (this.child && alive(this.child)) this.child.kill();
+            if (this.xvfb && alive(this.xvfb)) {
+                const ended = new Promise((resolve) => this.xvfb.once('exit', resolve));
+                this.xvfb.kill();
+                await ended;
+            }
+        });
     }
 }
 
