@@ -819,7 +819,8 @@ const rows = [
     ...emulatorRows('st 0.9 by screenshot', { make: screenshotEmulator, family: 'st', command: xTerminals.st, needs: ['stterm', ...xNeeds] }),
     ...emulatorRows('rxvt-unicode 9.30 by screenshot', { make: screenshotEmulator, family: 'rxvt-unicode', command: xTerminals['rxvt-unicode'], grows: true, needs: ['urxvt', ...xNeeds] }),
     ...emulatorRows('xfce4-terminal 1.0 (VTE) by screenshot', { make: screenshotEmulator, family: 'xfce4-terminal', command: xTerminals['xfce4-terminal'], grows: true, needs: ['xfce4-terminal', ...xNeeds] }),
-    // dvtm keeps Ctrl+Left, Ctrl+Right and Ctrl+End for itself: the editor's twins are typed.
+    // dvtm 0.15 keeps Ctrl+Left, Ctrl+Right and Ctrl+End for itself (typed here, those three
+    // checks differ): the editor's twins are typed.
     ...emulatorRows('dvtm in a tmux pane (Ctrl+B, Ctrl+F, Ctrl+E)', {
         make: tmuxEmulator, family: 'dvtm', wrap: 'dvtm', defaultTerminal: 'tmux-256color', twins: true, window: windowWalk, needs: ['dvtm'] }),
 ];
