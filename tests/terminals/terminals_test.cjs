@@ -815,6 +815,9 @@ const rows = [
     ...emulatorRows('kitty 0.26 under Xvfb (remote control)', { make: kittyEmulator, family: 'kitty', needs: ['kitty', ...xNeeds] }),
     ...emulatorRows('xterm.js in Chromium on a pty, TERM=xterm-256color', {
         make: browserXtermEmulator, family: 'xterm.js', term: 'xterm-256color', window: windowWalk, needs: ['chromium'] }),
+    // Of the X emulators at 80 x 24, rxvt-unicode 9.30 and xfce4-terminal 1.0.4 take the size
+    // request (`grows`); alacritty 0.11 and st 0.9 keep their size, and kitty 0.26.5 logs
+    // "Escape codes to resize text area are not supported".
     ...emulatorRows('alacritty 0.11 by screenshot', { make: screenshotEmulator, family: 'alacritty', command: xTerminals.alacritty, needs: ['alacritty', ...xNeeds] }),
     ...emulatorRows('st 0.9 by screenshot', { make: screenshotEmulator, family: 'st', command: xTerminals.st, needs: ['stterm', ...xNeeds] }),
     ...emulatorRows('rxvt-unicode 9.30 by screenshot', { make: screenshotEmulator, family: 'rxvt-unicode', command: xTerminals['rxvt-unicode'], grows: true, needs: ['urxvt', ...xNeeds] }),
