@@ -155,9 +155,9 @@ void wait_for_size(TerminalOutput& output, TerminalSize wanted, int timeout_ms) 
 }  // namespace
 
 // A terminal that has its size from the start already (it kept it, or was given it back by
-// hand) needs no request. One that takes the
-// request changes its size some time after it (the request crosses the line, the emulator
-// resizes its window, the kernel's size follows): the picture is drawn anew once it has.
+// hand) needs no request. One that takes the request changes its size some time after it (the
+// request crosses the line, the emulator resizes its window, the kernel's size follows): the
+// picture is drawn anew once it has. One that has not within the wait keeps the picture it has.
 void TerminalDisplay::give_size_back() {
     if (!size_back_) return;
     const SizeBack back = std::move(*size_back_);
