@@ -77,6 +77,8 @@ const knownMissingKeys = {
 const walk = [
     { picture: 'title', keys: [] },
     { picture: 'main menu', keys: [ENTER] },
+    { picture: 'the legend', keys: [CTRL_T] },
+    { keys: [CTRL_T] },
     { picture: 'a sub-menu', keys: [text('1'), ENTER] },
     { keys: [text('9'), ENTER] },  // matches nothing: back to the main menu
     { keys: [text('3'), ENTER, text('4'), ENTER, text('1.234567890123457e150'), ENTER] },
