@@ -145,7 +145,13 @@ std::string ask_to_grow(Platform& platform, const Sides& sides, TerminalDisplay*
         if (auto size = measured_text_area_size(input_fd, output_fd, size_answer_ms, typed_early)) {
             write_all(output_fd, window_size_request(std::max(size->rows, screen_rows),
                                                      std::max(size->columns, screen_columns)));
-            platform.session->add_reset_bytes(window_size_request(size->rows, size->columns));
+            // Given back by the signal handlers' reset, or at the normal end by the display,
+            // which then draws the last picture for the size the terminal has after it.
+            const std::string back = window_size_request(size->rows, size->columns);
+            TerminalSession* session = platform.session.get();
+            session->add_reset_bytes(back);
+            terminal_display->give_size_back_at_end(
+                *size, back, [session, back] { session->drop_reset_bytes(back); });
         }
     }
     return typed_early;

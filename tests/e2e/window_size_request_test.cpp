@@ -9,9 +9,12 @@
 #include <cctype>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/terminal/window_size_request.hpp"
+#include "support/emulated_terminal.hpp"
 #include "support/program_runs.hpp"
+#include "support/screen_rows.hpp"
 
 namespace veldrano {
 namespace {
@@ -47,6 +50,66 @@ TEST(WindowSizeRequest, AnAnsweringTerminalGrowsToTheScreenAndShrinksBackAtTheEn
     const std::string& out = session.output();
     EXPECT_GT(out.rfind("\x1b[8;24;80t"), out.rfind("\x1b[8;25;80t"))
         << "the size was not given back";
+}
+
+// A terminal that takes the request at the end too: once it has its 24 rows again, the program
+// draws its last picture anew for them (an emulator that shrinks keeps its cells only in part):
+// the bytes after the request alone, on a terminal of 24 rows, show the closing screen's window
+// with every cell's glyph and background, and the shell's fresh line below it.
+TEST(WindowSizeRequest, TheEndPictureIsDrawnAgainForTheSizeGivenBack) {
+    PtySession session(test::veldrano_program(), 24, 80);
+    ASSERT_TRUE(wait_output(session, size_report)) << session.output();
+    session.type("\x1b[8;24;80t");
+    ASSERT_TRUE(wait_output(session, "\x1b[8;25;80t")) << session.output();
+    session.resize(25, 80);
+    ASSERT_TRUE(session.wait_for_text_anywhere("Press the enter key to continue..."));
+    session.type("\r");
+    ASSERT_TRUE(session.wait_for_text_anywhere("Enter your choice now?"));
+    session.type("9\r");
+    ASSERT_TRUE(session.wait_for_text_anywhere("Press the enter key to exit..."));
+    // The closing screen as it stands at 25 rows, every cell's glyph and background.
+    const test::ScreenRows at_25 = session.screen();
+    std::vector<int> backgrounds;
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column)
+            backgrounds.push_back(session.terminal().cell(row, column).background);
+    session.type("\r");
+    ASSERT_TRUE(wait_output(session, "\x1b[8;24;80t")) << session.output();
+    const size_t request_end = session.output().rfind("\x1b[8;24;80t") + 10;
+    session.resize(24, 80);
+    EXPECT_EQ(session.wait_exit(), 0);
+
+    test::EmulatedTerminal after(24, 80);
+    after.write(session.output().substr(request_end));
+    // The window shows the closing screen's rows 1-24; its line on row 24 is the last one
+    // written, so the fresh line below it scrolls them up by one.
+    for (int row = 1; row <= 23; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(after.row_text(row), at_25[static_cast<size_t>(row)]);
+        for (int column = 1; column <= 80; ++column)
+            EXPECT_EQ(after.cell(row, column).background,
+                      backgrounds[static_cast<size_t>(row * 80 + column - 1)])
+                << "column " << column;
+    }
+    EXPECT_EQ(after.cursor_row(), 24);
+    EXPECT_EQ(after.cursor_column(), 1);
+}
+
+// A terminal that answers the size report but keeps its size (it ignores the request) is not
+// asked again at the end, nor does the end wait for a size that never comes.
+TEST(WindowSizeRequest, ATerminalThatKeptItsSizeIsNotAskedAtTheEnd) {
+    PtySession session(test::veldrano_program(), 24, 80);
+    ASSERT_TRUE(wait_output(session, size_report)) << session.output();
+    session.type("\x1b[8;24;80t");
+    ASSERT_TRUE(wait_output(session, "\x1b[8;25;80t")) << session.output();
+    ASSERT_TRUE(session.wait_for_text_anywhere("Press the enter key to continue..."));
+    session.type("\r");
+    ASSERT_TRUE(session.wait_for_text_anywhere("Enter your choice now?"));
+    session.type("9\r");
+    ASSERT_TRUE(session.wait_for_text_anywhere("Press the enter key to exit..."));
+    session.type("\r");
+    EXPECT_EQ(session.wait_exit(), 0);
+    EXPECT_EQ(session.output().find("\x1b[8;24;80t"), std::string::npos) << session.output();
 }
 
 TEST(WindowSizeRequest, ASilentTerminalIsAskedNothingAndShowsTheWindow) {

@@ -765,15 +765,18 @@ TEST(Terminfo, AVeryLongTerminalTypeIsNotKnownAndShownShortened) {
     }
 }
 
-// Cursor shapes only with the description's own Ss; at the end, back to the terminal's default
-// shape (Ss with 0), not Se's fixed steady block.
-TEST(TerminalDisplayCursorShape, OnlyTheDescriptionsSequencesAndTheDefaultShapeAtTheEnd) {
+// Cursor shapes only with the description's own Ss, or where the emulator behind an entry
+// without it was measured to draw them (the capability rules); at the end, back to the
+// terminal's default shape (Ss with 0), not Se's fixed steady block.
+TEST(TerminalDisplayCursorShape, OnlyWhereTheTerminalDrawsThemAndTheDefaultShapeAtTheEnd) {
     struct Case {
         const char* term;
         bool has_ss;
     };
-    for (const Case& c : {Case{"xterm-256color", true}, Case{"tmux-256color", true},
-                          Case{"vt100", false}, Case{"screen-256color", false}}) {
+    for (const Case& c :
+         {Case{"xterm-256color", true}, Case{"tmux-256color", true}, Case{"xterm-kitty", true},
+          Case{"rxvt-unicode-256color", true}, Case{"rxvt-unicode", true}, Case{"vt100", false},
+          Case{"screen-256color", false}, Case{"dvtm-256color", false}}) {
         SCOPED_TRACE(c.term);
         EmulatedTerminal t(25, 80);
         EmulatorOutput out(t, 25, 80);

@@ -60,6 +60,12 @@ void TerminalSession::add_reset_bytes(std::string_view bytes) {
     if (active_) set_terminal_restore(settings_fd_, saved_, output_fd_, reset_bytes_);
 }
 
+void TerminalSession::drop_reset_bytes(std::string_view bytes) {
+    if (!reset_bytes_.ends_with(bytes)) return;
+    reset_bytes_.resize(reset_bytes_.size() - bytes.size());
+    if (active_) set_terminal_restore(settings_fd_, saved_, output_fd_, reset_bytes_);
+}
+
 void TerminalSession::resume() {
     enter();
 }

@@ -30,6 +30,8 @@ class TerminalSession {
     void resume();
     // More bytes to write whenever the terminal is given back (after the reset bytes).
     void add_reset_bytes(std::string_view bytes);
+    // Takes back bytes added last with add_reset_bytes (they have been written already).
+    void drop_reset_bytes(std::string_view bytes);
 
     bool active() const { return active_; }
     const termios& saved_settings() const { return saved_; }

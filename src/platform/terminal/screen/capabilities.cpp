@@ -55,6 +55,22 @@ const Rule rules[] = {
          for (size_t c = 8; c < e.setaf.size(); ++c)
              e.setaf[c].clear();
      }},
+
+    {"kitty 0.26.5 (xterm-kitty) and rxvt-unicode 9.30 (rxvt-unicode, rxvt-unicode-256color), "
+     "under Xvfb",
+     "draw the cursor shapes of DECSCUSR that their entries, which have no Ss, do not name: "
+     "printf 'abc\\e[4 q' shows an underline of the cell's bottom rows (3 of kitty's 18, 2 of "
+     "urxvt's 15), '\\e[2 q' a whole block, '\\e[0 q' the terminal's own shape again; kitty's "
+     "remote control (get-text --add-cursor) reports the shape set. Inside tmux and GNU screen "
+     "the sequence acts as there (see below).",
+     [](const TerminfoEntry& e, const Surroundings&) {
+         return e.ss_underline.empty() && (names(e, "xterm-kitty") || names(e, "rxvt-unicode"));
+     },
+     [](TerminfoEntry& e) {
+         e.ss_underline = "\x1b[4 q";
+         e.ss_block = "\x1b[2 q";
+         e.ss_default = "\x1b[0 q";
+     }},
 };
 
 // Not used at all, whatever the entry: rep (repeat_char). tmux 3.3a repeats only ASCII after

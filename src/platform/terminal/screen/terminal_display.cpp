@@ -2,6 +2,7 @@
 #include "platform/terminal/screen/terminal_display.hpp"
 
 #include <sys/ioctl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -128,10 +129,50 @@ TerminalDisplay::TerminalDisplay(TerminfoEntry entry, std::unique_ptr<TerminalOu
 TerminalDisplay::~TerminalDisplay() {
     try {
         flush();
+        give_size_back();
         send(fresh_line_sequence());
         flush();
     } catch (const std::exception&) {
     }
+}
+
+void TerminalDisplay::give_size_back_at_end(TerminalSize size, std::string request,
+                                            std::function<void()> settled) {
+    size_back_ = SizeBack{size, std::move(request), std::move(settled)};
+}
+
+namespace {
+
+// Waits until the output's size is `wanted`, polling every 5 ms, for at most timeout_ms.
+void wait_for_size(TerminalOutput& output, TerminalSize wanted, int timeout_ms) {
+    constexpr int step_ms = 5;
+    for (int waited = 0; waited < timeout_ms && output.size() != wanted; waited += step_ms) {
+        timespec step{0, step_ms * 1'000'000L};
+        nanosleep(&step, nullptr);
+    }
+}
+
+}  // namespace
+
+// A terminal that has its size from the start already (it kept it, or was given it back by
+// hand) needs no request. One that takes the request changes its size some time after it (the
+// request crosses the line, the emulator resizes its window, the kernel's size follows): the
+// picture is drawn anew once it has. One that has not within the wait keeps the picture it has.
+void TerminalDisplay::give_size_back() {
+    if (!size_back_) return;
+    const SizeBack back = std::move(*size_back_);
+    size_back_.reset();
+    const std::optional<TerminalSize> now = output_.size();
+    if (!now) return;
+    if (*now != back.size) {
+        send(back.request);
+        flush();
+    }
+    if (back.settled) back.settled();
+    if (*now == back.size) return;
+    wait_for_size(output_, back.size, size_back_wait_ms);
+    if (output_.size() != size_) redraw();
+    flush();
 }
 
 std::string TerminalDisplay::fresh_line_sequence() {

@@ -13,6 +13,7 @@
 // a run-time error report's lines) or the cursor is there.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ namespace veldrano::platform {
 struct TerminalSize {
     int rows = 0;
     int columns = 0;
+    friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
 // Where the bytes go and how large the terminal is.
@@ -78,6 +80,18 @@ class TerminalDisplay : public Display {
     // shape and shown. Written at the end, and by the signal handlers.
     std::string reset_sequence() const;
 
+    // The terminal was asked at the start to grow from `size`, and `request` asks for that size
+    // again. At the display's end, where the terminal's size then differs from it, the request
+    // goes out, the display waits until the terminal has that size (at most
+    // size_back_wait_ms) and draws the last picture anew for the size it has then, before the
+    // shell's fresh line: an emulator that shrinks keeps its cells only in part (rxvt-unicode
+    // 9.30 drops the top row and shows its default background in blanks past a line's last
+    // glyph). `settled` is called once the request is written, or is found not to be needed
+    // (the terminal has that size already); until then it stays the session's to send.
+    void give_size_back_at_end(TerminalSize size, std::string request,
+                               std::function<void()> settled);
+    static constexpr int size_back_wait_ms = 1000;
+
     // From now on output waits for flush() (or the display's end).
     void hold_output() { held_ = true; }
     // Draws the frame shown last, if it is not drawn yet, and writes what waits, in one write.
@@ -88,6 +102,7 @@ class TerminalDisplay : public Display {
 
   private:
     std::string fresh_line_sequence();
+    void give_size_back();
     void draw_pending();
     void draw(bool everything);
     bool shows_window() const;
@@ -122,6 +137,13 @@ class TerminalDisplay : public Display {
     std::optional<bool> cursor_visible_;
     std::optional<CursorShape> cursor_shape_;
     size_t last_frame_bytes_ = 0;
+
+    struct SizeBack {
+        TerminalSize size;
+        std::string request;
+        std::function<void()> settled;
+    };
+    std::optional<SizeBack> size_back_;
 };
 
 }  // namespace veldrano::platform
