@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/posix/early_handlers.hpp"
 #include "platform/posix/signal_handlers.hpp"
 #include "platform/posix/signal_responder.hpp"
 #include "platform/posix/terminal_session.hpp"
@@ -32,6 +33,12 @@ Platform::Platform() = default;
 Platform::Platform(Platform&&) noexcept = default;
 Platform& Platform::operator=(Platform&&) noexcept = default;
 Platform::~Platform() = default;
+
+#if defined(__ELF__)
+// The signal handlers before anything else of the process runs (posix/early_handlers.hpp).
+[[gnu::used, gnu::section(".preinit_array")]] void (*const handlers_at_start)(int, char**, char**) =
+    &install_handlers_at_start;
+#endif
 
 namespace {
 
