@@ -166,8 +166,10 @@ KeyboardHooks keyboard_hooks(const Platform& platform, TerminalDisplay* terminal
     if (terminal_display != nullptr) redraw = [terminal_display] { terminal_display->redraw(); };
     KeyboardHooks hooks{.on_wake = SignalResponder(platform.session.get(), redraw)};
     if (terminal_display != nullptr) {
-        // Keys wait while the terminal is too small for the screen and its window of 24 rows.
-        hooks.hold = [terminal_display] { return !terminal_display->fits(); };
+        // Keys wait while the terminal is too small for the screen and its window of 24 rows,
+        // until a stop's lines stand in the notice's place: then the key that ends the closing
+        // wait is taken at once.
+        hooks.hold = [terminal_display] { return !terminal_display->shows_what_counts(); };
         hooks.on_idle = [terminal_display] { terminal_display->flush(); };
     }
     return hooks;
