@@ -10,12 +10,14 @@
 //   - the terminal is given back (its settings as before the run, the cursor shown), and the
 //     process is gone within 2 s of that.
 // A run that does not end has its state kept for a look (the process's status, wchan and kernel
-// stack, every thread's, gdb's backtraces and a core) in random-runs/<seed>-<run>/ below the
-// test's working directory, and is then killed.
+// stack, every thread's, gdb's backtraces, and with VELDRANO_RANDOM_CORES=1 a core) in
+// random-runs/<seed>-<run>/ below the test's working directory, and is then killed; the whole
+// output of a failed run is kept there too (output.bin).
 //
 //   VELDRANO_RANDOM_RUNS   how many runs (default 40, a few tens of seconds)
 //   VELDRANO_RANDOM_SEED   the seed of the runs (default 28); a failure names its seed and run
 //   VELDRANO_RANDOM_FROM   the first run to make (the ones before it are drawn, not run)
+//   VELDRANO_RANDOM_CORES  1: a core of every run that does not end
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -59,9 +61,26 @@ struct Size {
 constexpr Size end_sizes[] = {{20, 60}, {24, 80}, {25, 79}, {25, 80}, {30, 100}, {5, 10}};
 // Sizes a resize may pass through.
 constexpr Size passing_sizes[] = {{1, 1}, {3, 20}, {20, 60}, {24, 80}, {25, 79}, {25, 80}};
-const char* const terms[] = {"xterm-256color", "xterm-mono", "xterm",           "vt100",
-                             "ansi",           "linux",      "screen",          "tmux-256color",
-                             "rxvt-unicode",   "dumb",       "no-such-terminal"};
+struct Term {
+    const char* name;
+    bool plain;      // the program writes the plain stream there (it cannot draw on it)
+    bool window_24;  // 24 × 80 shows the window of 24 rows
+};
+const Term terms[] = {
+    {"xterm-256color", false, true},
+    {"xterm-mono", false, true},
+    {"xterm", false, true},
+    {"vt100", false, true},
+    // It wraps as soon as its last column is written (am without xenl): at exactly 80 columns
+    // the window's last cell would scroll it, so 24 × 80 shows the size notice.
+    {"ansi", false, false},
+    {"linux", false, true},
+    {"screen", false, true},
+    {"tmux-256color", false, true},
+    {"rxvt-unicode", false, true},
+    {"dumb", true, true},
+    {"no-such-terminal", true, true},
+};
 
 enum class Start { title, main_menu, closing_screen };
 enum class End { ctrl_c, sigint, sigterm, enter };
@@ -75,7 +94,7 @@ struct Step {
 };
 
 struct RandomRun {
-    std::string term;
+    Term term;
     bool utf8;
     Size size;
     Start start;
@@ -112,8 +131,8 @@ const char* name_of(End end) {
 
 std::string describe(const RandomRun& run) {
     std::ostringstream text;
-    text << "TERM=" << run.term << " LANG=" << (run.utf8 ? "C.UTF-8" : "C") << " " << run.size.rows
-         << "x" << run.size.columns << ", " << name_of(run.start);
+    text << "TERM=" << run.term.name << " LANG=" << (run.utf8 ? "C.UTF-8" : "C") << " "
+         << run.size.rows << "x" << run.size.columns << ", " << name_of(run.start);
     for (const Step& step : run.steps) {
         switch (step.kind) {
             case Step::Kind::keys:
@@ -197,7 +216,7 @@ RandomRun random_run(std::mt19937& random) {
     run.size = pick(end_sizes);
     run.start = static_cast<Start>(std::uniform_int_distribution<int>(0, 2)(random));
     run.end = static_cast<End>(std::uniform_int_distribution<int>(0, 3)(random));
-    run.end_size = chance(50) ? Size{25, 80} : Size{24, 80};
+    run.end_size = chance(50) || !run.term.window_24 ? Size{25, 80} : Size{24, 80};
     // Only digits where the run ends at the closing screen's Enter: they make an entry that each
     // prompt on the way there takes (a number for the Enter prompts, a choice that is no menu
     // entry at the main menu).
@@ -232,6 +251,10 @@ RandomRun random_run(std::mt19937& random) {
                 break;
         }
     }
+    // Esc, or a sequence cut short, followed within the escape wait by Ctrl+C is the terminal's
+    // Alt prefix before Ctrl+C, not the break: the Ctrl+C comes after the wait.
+    if (run.end == End::ctrl_c && !run.steps.empty() && run.steps.back().kind == Step::Kind::keys)
+        run.steps.push_back({Step::Kind::pause, "", {}, 120});
     // A break's lines need a few rows of a few columns: a run that passed through a smaller size
     // is given one of the end sizes before its end.
     Size last = run.size;
@@ -294,9 +317,12 @@ std::string keep_state(pid_t pid, const std::string& name, const std::string& wh
             report << "-- " << file << "\n" << read_text_file(path + "/" + file) << "\n";
     }
     report.close();
+    // A core of the sanitizer build holds gigabytes of its shadow memory: only when asked.
+    const bool core = environment_number("VELDRANO_RANDOM_CORES", 0) != 0;
     const std::string command = "gdb -p " + std::to_string(pid) +
-                                " -batch -ex 'thread apply all bt' -ex 'gcore " + folder +
-                                "/core' >" + folder + "/gdb.txt 2>&1";
+                                " -batch -ex 'thread apply all bt full'" +
+                                (core ? " -ex 'gcore " + folder + "/core'" : std::string()) + " >" +
+                                folder + "/gdb.txt 2>&1";
     [[maybe_unused]] const int status = std::system(command.c_str());
     return folder;
 }
@@ -321,20 +347,31 @@ bool screen_says(const EmulatedTerminal& terminal, int rows, const std::string& 
 // Makes the run; a failure's text, empty when all went well.
 std::string make(const RandomRun& run, const std::string& name) {
     test::RunOptions options = test::veldrano_program();
-    options.environment = {"TERM=" + run.term, "LC_ALL", run.utf8 ? "LANG=C.UTF-8" : "LANG=C"};
+    options.environment = {std::string("TERM=") + run.term.name, "LC_ALL",
+                           run.utf8 ? "LANG=C.UTF-8" : "LANG=C"};
     PtySession program(
         options,
         PtyOptions{.rows = run.size.rows, .columns = run.size.columns, .job_control = true});
     int rows = run.size.rows;
     auto fail = [&](const std::string& what) {
         const std::string& output = program.output();
+        const std::string folder = "random-runs/" + name;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/output.bin", std::ios::binary) << output;
         const size_t tail = output.size() > 400 ? output.size() - 400 : 0;
         return what + "\n  run: " + describe(run) +
                "\n  the output's end: " + test::shown(output.substr(tail));
     };
-    // The terminal is the program's (raw mode) by its first output.
-    if (!program.read_until([&](const EmulatedTerminal&) { return !program.output().empty(); }))
-        return fail("no output");
+    // The first screen (or the size notice) goes out once the program waits for keys: by then
+    // the terminal is the program's, and a window that starts too small has had its size
+    // request answered or not. (Keys typed during that wait come in one block, in which an Esc
+    // and a Ctrl+C typed after it are Alt+Ctrl+C, whatever the time between them.)
+    if (!program.read_until([&](const EmulatedTerminal&) {
+            const std::string& output = program.output();
+            return output.find("Please") != std::string::npos ||
+                   output.find("Press the enter key") != std::string::npos;
+        }))
+        return fail("no first screen");
     program.type(keys_to(run.start));
     for (const Step& step : run.steps) {
         switch (step.kind) {
@@ -355,6 +392,13 @@ std::string make(const RandomRun& run, const std::string& name) {
                     program.read_for(Duration{5});
                 }
                 kill(program.pid(), SIGCONT);
+                // As a user at a shell does, the next key comes once the program has the terminal
+                // again: keys typed before that go through the shell's settings, where Enter is a
+                // line feed (ICRNL), which the program does not take as Enter.
+                if (!program.read_until([&](const EmulatedTerminal&) {
+                        return !test::same_settings(program.settings(), program.settings_before());
+                    }))
+                    return fail("never took the terminal back after the continue");
                 break;
             case Step::Kind::pause:
                 program.read_for(Duration{step.ms});
@@ -380,12 +424,18 @@ std::string make(const RandomRun& run, const std::string& name) {
     }
     const bool is_break = run.end == End::ctrl_c || run.end == End::sigint;
     if (is_break) {
+        // The plain stream's lines scroll through a small window: there the output says it.
+        auto says = [&](const EmulatedTerminal& t, const std::string& text) {
+            return run.term.plain ? program.output().find(text) != std::string::npos
+                                  : screen_says(t, rows, text);
+        };
         if (!program.read_until([&](const EmulatedTerminal& t) {
-                return screen_says(t, rows, "*Break*") &&
-                       screen_says(t, rows, "Hit any key to return to system");
-            }))
-            return fail(program.has_ended() ? "ended without the break's closing wait"
-                                            : "no *Break* and closing wait");
+                return says(t, "*Break*") && says(t, "Hit any key to return to system");
+            })) {
+            if (program.has_ended()) return fail("ended without the break's closing wait");
+            const std::string folder = keep_state(program.pid(), name, describe(run));
+            return fail("no *Break* and closing wait (state in " + folder + ")");
+        }
         // Only the next key ends the closing wait.
         program.read_for(Duration{50});
         if (program.has_ended()) return fail("the closing wait ended without a key");
