@@ -23,6 +23,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -253,8 +254,9 @@ RandomRun random_run(std::mt19937& random) {
     }
     // Esc, or a sequence cut short, followed within the escape wait by Ctrl+C is the terminal's
     // Alt prefix before Ctrl+C, not the break: the Ctrl+C comes after the wait.
-    if (run.end == End::ctrl_c && !run.steps.empty() && run.steps.back().kind == Step::Kind::keys)
-        run.steps.push_back({Step::Kind::pause, "", {}, 120});
+    const bool typed = std::any_of(run.steps.begin(), run.steps.end(),
+                                   [](const Step& step) { return step.kind == Step::Kind::keys; });
+    if (run.end == End::ctrl_c && typed) run.steps.push_back({Step::Kind::pause, "", {}, 120});
     // A break's lines need a few rows of a few columns: a run that passed through a smaller size
     // is given one of the end sizes before its end.
     Size last = run.size;
@@ -328,18 +330,21 @@ std::string keep_state(pid_t pid, const std::string& name, const std::string& wh
 }
 
 // Whether the text stands on the screen, its rows joined and every run of blanks one space: the
-// notice's place breaks the closing line at spaces to the window's width, and the plain stream's
-// lines wrap at its last column (a full row goes on in the next without a blank).
-bool screen_says(const EmulatedTerminal& terminal, int rows, const std::string& text) {
+// notice's place breaks the closing line at spaces to the window's width, and the picture's and
+// the plain stream's lines wrap at their last column (80, or the window's width where it is
+// narrower), where a full row goes on in the next without a blank. Only ASCII is compared.
+bool screen_says(const EmulatedTerminal& terminal, int rows, int columns, const std::string& text) {
+    const int width = std::min(columns, screen_columns);
     std::string joined;
     for (int row = 1; row <= rows; ++row) {
-        const std::string line = terminal.row_text(row);
-        for (char c : line) {
-            if (c == ' ' && (joined.empty() || joined.back() == ' ')) continue;
-            joined += c;
+        bool last_blank = true;
+        for (int column = 1; column <= width; ++column) {
+            const char32_t c = terminal.cell(row, column).character;
+            last_blank = c == U' ';
+            if (last_blank && (joined.empty() || joined.back() == ' ')) continue;
+            joined += c < 0x80 ? static_cast<char>(c) : '?';
         }
-        if (!line.empty() && line.back() == ' ' && !joined.empty() && joined.back() != ' ')
-            joined += ' ';
+        if (last_blank && !joined.empty() && joined.back() != ' ') joined += ' ';
     }
     return joined.find(text) != std::string::npos;
 }
@@ -353,6 +358,7 @@ std::string make(const RandomRun& run, const std::string& name) {
         options,
         PtyOptions{.rows = run.size.rows, .columns = run.size.columns, .job_control = true});
     int rows = run.size.rows;
+    int columns = run.size.columns;
     auto fail = [&](const std::string& what) {
         const std::string& output = program.output();
         const std::string folder = "random-runs/" + name;
@@ -381,6 +387,7 @@ std::string make(const RandomRun& run, const std::string& name) {
             case Step::Kind::resize:
                 program.resize(step.size.rows, step.size.columns);
                 rows = step.size.rows;
+                columns = step.size.columns;
                 break;
             case Step::Kind::stop:
                 kill(program.pid(), SIGTSTP);
@@ -419,6 +426,7 @@ std::string make(const RandomRun& run, const std::string& name) {
         case End::enter:
             program.resize(run.end_size.rows, run.end_size.columns);
             rows = run.end_size.rows;
+            columns = run.end_size.columns;
             program.type(keys_to_the_end(run.start));
             break;
     }
@@ -427,7 +435,7 @@ std::string make(const RandomRun& run, const std::string& name) {
         // The plain stream's lines scroll through a small window: there the output says it.
         auto says = [&](const EmulatedTerminal& t, const std::string& text) {
             return run.term.plain ? program.output().find(text) != std::string::npos
-                                  : screen_says(t, rows, text);
+                                  : screen_says(t, rows, columns, text);
         };
         if (!program.read_until([&](const EmulatedTerminal& t) {
                 return says(t, "*Break*") && says(t, "Hit any key to return to system");
