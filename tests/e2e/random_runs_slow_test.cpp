@@ -18,6 +18,8 @@
 //   VELDRANO_RANDOM_SEED   the seed of the runs (default 28); a failure names its seed and run
 //   VELDRANO_RANDOM_FROM   the first run to make (the ones before it are drawn, not run)
 //   VELDRANO_RANDOM_CORES  1: a core of every run that does not end
+//   VELDRANO_RANDOM_PROGRAM  the program to run instead of the build's (a copy, say, so that the
+//                            build can go on while a long campaign runs)
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -352,6 +354,9 @@ bool screen_says(const EmulatedTerminal& terminal, int rows, int columns, const 
 // Makes the run; a failure's text, empty when all went well.
 std::string make(const RandomRun& run, const std::string& name) {
     test::RunOptions options = test::veldrano_program();
+    if (const char* program = std::getenv("VELDRANO_RANDOM_PROGRAM");
+        program != nullptr && *program)
+        options.program = program;
     options.environment = {std::string("TERM=") + run.term.name, "LC_ALL",
                            run.utf8 ? "LANG=C.UTF-8" : "LANG=C"};
     PtySession program(
