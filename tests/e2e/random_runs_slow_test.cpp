@@ -395,6 +395,10 @@ std::string make(const RandomRun& run, const std::string& name) {
                 columns = step.size.columns;
                 break;
             case Step::Kind::stop:
+                // Keys written to the terminal reach its line discipline a moment later (the
+                // kernel hands them on from a queue of its own): a stop at once after them would
+                // have them taken at the shell's settings, where Enter is a line feed.
+                program.read_for(Duration{20});
                 kill(program.pid(), SIGTSTP);
                 if (!program.read_until(
                         [&](const EmulatedTerminal&) { return test::is_stopped(program.pid()); }))
