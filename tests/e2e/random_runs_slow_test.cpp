@@ -370,8 +370,12 @@ std::string make(const RandomRun& run, const std::string& name) {
         std::filesystem::create_directories(folder);
         std::ofstream(folder + "/output.bin", std::ios::binary) << output;
         const size_t tail = output.size() > 400 ? output.size() - 400 : 0;
+        std::string screen;
+        for (int row = 1; row <= rows; ++row)
+            screen += "\n    |" + program.terminal().row_text(row) + "|";
         return what + "\n  run: " + describe(run) +
-               "\n  the output's end: " + test::shown(output.substr(tail));
+               "\n  the output's end: " + test::shown(output.substr(tail)) +
+               "\n  the screen:" + screen;
     };
     // The first screen (or the size notice) goes out once the program waits for keys: by then
     // the terminal is the program's, and a window that starts too small has had its size
@@ -441,10 +445,22 @@ std::string make(const RandomRun& run, const std::string& name) {
     }
     const bool is_break = run.end == End::ctrl_c || run.end == End::sigint;
     if (is_break) {
-        // The plain stream's lines scroll through a small window: there the output says it.
+        // The plain stream's lines scroll through a small window; and the emulator keeps the
+        // scrolling region of a frame drawn for a larger size, where the window had shrunk
+        // before the frame came, after the window grows again (libvterm 0.3, found by
+        // replaying a run's output at its sizes): there, and in the notice's place, the output
+        // says it, its line ends read as blanks.
+        const bool notice = rows < screen_rows - 1 || columns < screen_columns ||
+                            (rows == screen_rows - 1 && !run.term.window_24);
         auto says = [&](const EmulatedTerminal& t, const std::string& text) {
-            return run.term.plain ? program.output().find(text) != std::string::npos
-                                  : screen_says(t, rows, columns, text);
+            if (!run.term.plain && !notice) return screen_says(t, rows, columns, text);
+            std::string joined;
+            for (char c : program.output()) {
+                if (c == '\r' || c == '\n') c = ' ';
+                if (c == ' ' && !joined.empty() && joined.back() == ' ') continue;
+                joined += c;
+            }
+            return joined.find(text) != std::string::npos;
         };
         if (!program.read_until([&](const EmulatedTerminal& t) {
                 return says(t, "*Break*") && says(t, "Hit any key to return to system");
