@@ -447,7 +447,7 @@ std::string make(const RandomRun& run, const std::string& name) {
     if (is_break) {
         // The plain stream's lines scroll through a small window; and the emulator keeps the
         // scrolling region of a frame drawn for a larger size, where the window had shrunk
-        // before the frame came, after the window grows again (libvterm 0.3, found by
+        // before the frame came, after the window grows again (libvterm 0.1.4, found by
         // replaying a run's output at its sizes): there, and in the notice's place, the output
         // says it, its line ends read as blanks.
         const bool notice = rows < screen_rows - 1 || columns < screen_columns ||
