@@ -8,6 +8,8 @@
 //   build/release/bench/early_break_bench --benchmark_counters_tabular=true
 //   VELDRANO_EARLY_BREAK_RUNS=2000 build/release/bench/early_break_bench
 //   VELDRANO_BENCH_PROGRAM=build/sanitize/veldrano build/release/bench/early_break_bench
+// With VELDRANO_BENCH_BASELINE naming another build of the program, each iteration runs that one
+// too, right after (so that both meet the same load), and "baseline_killed" is its share.
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -33,6 +35,11 @@ const char* program() {
     return chosen != nullptr && *chosen != '\0' ? chosen : VELDRANO_BINARY;
 }
 
+const char* baseline() {
+    const char* chosen = std::getenv("VELDRANO_BENCH_BASELINE");
+    return chosen != nullptr && *chosen != '\0' ? chosen : nullptr;
+}
+
 int runs() {
     const char* chosen = std::getenv("VELDRANO_EARLY_BREAK_RUNS");
     const int n = chosen != nullptr ? std::atoi(chosen) : 0;
@@ -43,7 +50,7 @@ enum class Outcome { killed, taken, other };
 
 // One run: started, SIGINT after `delay`, then read until the closing wait shows or the process
 // ends (at most 5 s).
-Outcome one_run(std::chrono::microseconds delay) {
+Outcome one_run(const char* path, std::chrono::microseconds delay) {
     int master = -1;
     int terminal = -1;
     winsize size{};
@@ -62,7 +69,7 @@ Outcome one_run(std::chrono::microseconds delay) {
         dup2(terminal, 2);
         setenv("TERM", "xterm-256color", 1);
         setenv("LC_ALL", "C.UTF-8", 1);
-        execl(program(), program(), static_cast<char*>(nullptr));
+        execl(path, path, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(terminal);
@@ -110,16 +117,22 @@ void BM_EarlyBreak(benchmark::State& state) {
     const std::chrono::microseconds delay(state.range(0));
     int killed = 0;
     int taken = 0;
+    int baseline_killed = 0;
     int total = 0;
     for (auto _ : state) {
-        const Outcome outcome = one_run(delay);
+        const Outcome outcome = one_run(program(), delay);
         killed += outcome == Outcome::killed ? 1 : 0;
         taken += outcome == Outcome::taken ? 1 : 0;
+        if (baseline() != nullptr)
+            baseline_killed += one_run(baseline(), delay) == Outcome::killed ? 1 : 0;
         ++total;
     }
     state.counters["runs"] = total;
     state.counters["killed"] = total > 0 ? static_cast<double>(killed) / total : 0;
     state.counters["taken"] = total > 0 ? static_cast<double>(taken) / total : 0;
+    if (baseline() != nullptr)
+        state.counters["baseline_killed"] =
+            total > 0 ? static_cast<double>(baseline_killed) / total : 0;
 }
 
 }  // namespace
