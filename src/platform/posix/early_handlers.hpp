@@ -7,8 +7,10 @@
 // The open_*.cpp of a build that acts on signals puts install_handlers_at_start into the
 // executable's pre-initialisation table (.preinit_array on ELF): the dynamic loader calls it
 // once the libraries are loaded, before their initialisers and the C++ runtime's start. The
-// window that is left is the exec and the dynamic loader's work: 0.75 to 1.5 ms after the exec
-// on an idle x86-64 machine (bench/early_break_bench.cpp measures it).
+// window that is left is the exec and the dynamic loader's work, most of it on the shared C++
+// runtime: on a busy x86-64 machine a SIGINT 1 ms after the exec still ended 64 % of the runs
+// (80 % with the handlers installed in main), 2 ms after it 29 %, and with the C++ runtime linked
+// statically 1.6 % at 1 ms (bench/early_break_bench.cpp measures it).
 
 namespace veldrano::platform {
 
