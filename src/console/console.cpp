@@ -4,6 +4,8 @@
 #include "console/console.hpp"
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "console/stops.hpp"
 
@@ -130,12 +132,10 @@ int Console::run(Program program) {
         program(*this);
     } catch (const NormalEnd&) {
     } catch (const RunTimeError& error) {
-        report_error(error.code());
-        closing_wait();
+        finish_stop(report_error(error.code()));
         status = static_cast<int>(error.code());
     } catch (const BreakStop&) {
-        report_break();
-        closing_wait();
+        finish_stop(report_break());
     } catch (const EndOfInput&) {
     }
     screen_.set_cursor(true, CursorShape::underline);
@@ -153,7 +153,7 @@ void Console::poll_break() {
 
 // "<message> in line No line number in module VELDRANO at address SSSS:OOOO" between two line
 // breaks, from the position, as teletype output.
-void Console::report_error(ErrorCode code) {
+std::string Console::report_error(ErrorCode code) {
     screen_.set_cursor(false, CursorShape::underline);
     const auto location = location_text(segment_, offset_);
     std::string line(error_message(code));
@@ -165,13 +165,24 @@ void Console::report_error(ErrorCode code) {
     end_line(Writing::teletype);
     write(line, Writing::teletype);
     end_line(Writing::teletype);
+    return line;
 }
 
-void Console::report_break() {
+std::string Console::report_break() {
     screen_.set_cursor(false, CursorShape::underline);
     keyboard_.discard_typed_keys();
     write(break_text, Writing::teletype);
     if (transcript_ != nullptr) transcript_->line_end();  // on the screen the position stays
+    return std::string(break_text);
+}
+
+// A display that cannot show the picture (a terminal too small for it) shows the stop's lines
+// instead, and then takes the key that ends the closing wait as the picture would.
+void Console::finish_stop(const std::string& report) {
+    std::vector<std::string> lines{report};
+    if (closing_wait_) lines.emplace_back(closing_text);
+    display_.show_stop(lines);
+    closing_wait();
 }
 
 // Only when both standard streams are the terminal: a line, a short pause, the typed keys

@@ -72,8 +72,11 @@ class Console {
     void ask_line(std::string_view prompt, PromptStyle style,
                   const std::function<bool(std::string_view line, Rejection& why)>& accept);
     void show_fitted(std::string_view cp437, Ending ending);
-    void report_error(ErrorCode code);
-    void report_break();
+    // The stops' reports; each returns its line.
+    std::string report_error(ErrorCode code);
+    std::string report_break();
+    // After a stop's report: the display told the stop's lines, then the closing wait.
+    void finish_stop(const std::string& report);
     void closing_wait();
 
     // The one write path of the run's output: each text and each line end goes to the cells, in

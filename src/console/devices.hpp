@@ -5,7 +5,9 @@
 // never touches the operating system itself.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/key.hpp"
 #include "console/picture.hpp"
@@ -19,6 +21,11 @@ class Display {
     // Makes the display show the picture as it now stands (a terminal draws what changed).
     virtual void show(const Picture& picture) = 0;
     virtual void bell() = 0;
+    // The run has stopped (a run-time error, a break): the lines the stop writes, its report and
+    // the closing wait's line where there is one, in ASCII. A display that cannot show the
+    // picture (a terminal too small for it) shows them in its place, and the key that ends the
+    // closing wait no longer waits for the picture to fit. The picture itself comes by show().
+    virtual void show_stop(const std::vector<std::string>& lines) { (void)lines; }
 };
 
 // The plain stream's record of the run: the texts as they are written and the ends of lines

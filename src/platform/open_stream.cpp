@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "platform/posix/early_handlers.hpp"
 #include "platform/posix/signal_handlers.hpp"
 #include "platform/posix/signal_responder.hpp"
 #include "platform/posix/terminal_session.hpp"
@@ -20,6 +21,12 @@ Platform::Platform() = default;
 Platform::Platform(Platform&&) noexcept = default;
 Platform& Platform::operator=(Platform&&) noexcept = default;
 Platform::~Platform() = default;
+
+#if defined(__ELF__)
+// The signal handlers before anything else of the process runs (posix/early_handlers.hpp).
+[[gnu::used, gnu::section(".preinit_array")]] void (*const handlers_at_start)(int, char**, char**) =
+    &install_handlers_at_start;
+#endif
 
 Platform open_platform(int input_fd, int output_fd) {
     install_signal_handlers();

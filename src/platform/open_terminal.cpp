@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/posix/early_handlers.hpp"
 #include "platform/posix/signal_handlers.hpp"
 #include "platform/posix/signal_responder.hpp"
 #include "platform/posix/terminal_session.hpp"
@@ -32,6 +33,12 @@ Platform::Platform() = default;
 Platform::Platform(Platform&&) noexcept = default;
 Platform& Platform::operator=(Platform&&) noexcept = default;
 Platform::~Platform() = default;
+
+#if defined(__ELF__)
+// The signal handlers before anything else of the process runs (posix/early_handlers.hpp).
+[[gnu::used, gnu::section(".preinit_array")]] void (*const handlers_at_start)(int, char**, char**) =
+    &install_handlers_at_start;
+#endif
 
 namespace {
 
@@ -165,8 +172,10 @@ KeyboardHooks keyboard_hooks(const Platform& platform, TerminalDisplay* terminal
     if (terminal_display != nullptr) redraw = [terminal_display] { terminal_display->redraw(); };
     KeyboardHooks hooks{.on_wake = SignalResponder(platform.session.get(), redraw)};
     if (terminal_display != nullptr) {
-        // Keys wait while the terminal is too small for the screen and its window of 24 rows.
-        hooks.hold = [terminal_display] { return !terminal_display->fits(); };
+        // Keys wait while the terminal is too small for the screen and its window of 24 rows,
+        // until a stop's lines stand in the notice's place: then the key that ends the closing
+        // wait is taken at once.
+        hooks.hold = [terminal_display] { return !terminal_display->shows_what_counts(); };
         hooks.on_idle = [terminal_display] { terminal_display->flush(); };
     }
     return hooks;

@@ -55,9 +55,11 @@ Platform open_platform(int input_fd, int output_fd) {
         platform.display = std::move(plain);
     }
 
-    // Keys wait while the window is too small for the screen.
+    // Keys wait while the window is too small for the screen, until a stop's lines stand in the
+    // notice's place: then the key that ends the closing wait is taken at once.
     std::function<bool()> hold;
-    if (console_display != nullptr) hold = [console_display] { return !console_display->fits(); };
+    if (console_display != nullptr)
+        hold = [console_display] { return !console_display->shows_what_counts(); };
     if (input_console != nullptr) {
         std::function<void()> redraw;
         if (console_display != nullptr) redraw = [console_display] { console_display->redraw(); };

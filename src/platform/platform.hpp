@@ -23,7 +23,8 @@
 // A terminal (with the keys typed on it) that starts smaller than the screen is asked to grow to
 // 25 rows and 80 columns where it answers the size report, and gets its size back at the end
 // (window_size_request.hpp). At exactly 24 rows the display shows a window of 24 rows onto the
-// screen; smaller still, the keys wait behind a notice.
+// screen; smaller still, the keys wait behind a notice, until a stop (a break, a run-time error)
+// puts its lines in the notice's place and takes the closing wait's key at once.
 //
 // The plain stream on a terminal with the keys typed there (TERM unset, unknown, "dumb") echoes
 // the line being edited, and the closing wait writes its line to the stream too.

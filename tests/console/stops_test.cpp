@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "support/console_fixture.hpp"
@@ -132,6 +133,45 @@ TEST_F(Stops, BreakAtTheStartOfAnOperationWritesBreakAtTheCursor) {
     EXPECT_EQ(row_trimmed(picture(), 2), "Hit any key to return to system");
     EXPECT_EQ(picture().cursor_row, 3);
     EXPECT_EQ(display.transcript(), "*Break*\r\nHit any key to return to system\r\n");
+}
+
+// A display that cannot show the picture (a terminal too small for it) is told the stop's lines,
+// once, before the closing wait reads its key.
+TEST(StopLines, TheReportAndTheClosingLineWhereThereIsAWait) {
+    struct Case {
+        const char* what;
+        Program program;
+        bool closing_wait;
+        bool press_break;
+        std::vector<std::string> lines;  // none: no stop
+    };
+    const std::string closing = "Hit any key to return to system";
+    const Case cases[] = {
+        {"break", [](Console& c) { c.clear_screen(); }, true, true, {"*Break*", closing}},
+        {"break, no closing wait", [](Console& c) { c.clear_screen(); }, false, true, {"*Break*"}},
+        {"run-time error",
+         divide_by_zero_after_row_13,
+         true,
+         false,
+         {std::string(report_79), closing}},
+        {"run-time error, no closing wait",
+         divide_by_zero_after_row_13,
+         false,
+         false,
+         {std::string(report_79)}},
+        {"normal end", [](Console& c) { c.end_program(); }, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::RecordingDisplay d;
+        test::ScriptedKeyboard k;
+        if (c.press_break) k.press_break();
+        k.key(Key::character(' '));
+        Console run_console(d, &d, k, c.closing_wait);
+        run_console.run(c.program);
+        EXPECT_EQ(d.stop_lines(), c.lines);
+        EXPECT_EQ(d.stops(), c.lines.empty() ? 0 : 1);
+    }
 }
 
 TEST_F(Stops, ExitStatuses) {

@@ -519,6 +519,68 @@ TEST_P(TerminalDisplayTest, SmallTerminalShowsANoticeUntilAResizeMakesItFit) {
     expect_shows(t, p);
 }
 
+// After a stop, a terminal too small for the picture shows the stop's lines in the notice's place,
+// each broken to its width; at a size that fits, the picture, which holds them too.
+TEST_P(TerminalDisplayTest, AStopInASmallTerminalShowsItsLinesInTheNoticesPlace) {
+    const std::string closing = "Hit any key to return to system";
+    const std::string report =
+        "Division by zero in line No line number in module VELDRANO at address 0003:0012";
+    struct Case {
+        int rows, columns;
+        std::vector<std::string> lines;
+        std::vector<std::string> shown;  // the terminal's rows, from the first
+    };
+    const Case cases[] = {
+        {20, 60, {"*Break*", closing}, {"*Break*", closing, ""}},
+        {25, 79, {"*Break*", closing}, {"*Break*", closing, ""}},
+        {5, 10, {"*Break*", closing}, {"*Break*", "Hit any", "key to", "return to", "system"}},
+        {2, 10, {"*Break*", closing}, {"*Break*", "Hit any"}},
+        {20,
+         60,
+         {report, closing},
+         {"Division by zero in line No line number in module VELDRANO", "at address 0003:0012",
+          closing, ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns) + " " + c.lines[0]);
+        Emulator e(GetParam(), c.rows, c.columns);
+        EmulatedTerminal& t = e.terminal;
+        TerminalDisplay display(entry_, e.output, true);
+        Picture p = main_menu_picture();
+        display.show(p);
+        EXPECT_FALSE(display.shows_what_counts());
+        display.show_stop(c.lines);
+        EXPECT_TRUE(display.shows_what_counts());
+        for (size_t row = 1; row <= c.shown.size(); ++row) {
+            std::string text = t.row_text(static_cast<int>(row));
+            text.erase(text.find_last_not_of(' ') + 1);
+            EXPECT_EQ(text, c.shown[row - 1]) << "row " << row;
+        }
+        // A resize that still leaves it too small: the stop's lines again, not the notice.
+        t.resize(c.rows, c.columns - 1);
+        e.output.set_size(c.rows, c.columns - 1);
+        display.redraw();
+        EXPECT_EQ(t.row_text(1).substr(0, 7), c.shown[0].substr(0, 7));
+        // Large enough: the picture.
+        t.resize(25, 80);
+        e.output.set_size(25, 80);
+        display.redraw();
+        expect_shows(t, p);
+    }
+}
+
+// A stop while the picture fits changes nothing on the terminal: the picture shows the lines.
+TEST_P(TerminalDisplayTest, AStopWhereThePictureFitsDrawsNothingOfItsOwn) {
+    Emulator e(GetParam(), 25, 80);
+    TerminalDisplay display(entry_, e.output, true);
+    const Picture p = main_menu_picture();
+    display.show(p);
+    e.output.take();
+    display.show_stop({"*Break*", "Hit any key to return to system"});
+    EXPECT_EQ(e.output.take(), "");
+    EXPECT_TRUE(display.shows_what_counts());
+}
+
 // A terminal of exactly 24 rows shows a window onto the picture: its rows 1-24 while row 25 is
 // blank and the cursor is elsewhere, rows 2-25 while row 25 holds something or the cursor is
 // there; the whole picture once the terminal has 25 rows.

@@ -174,6 +174,51 @@ TEST_F(TerminalKeyboardTest, KeysWaitWhileHeldAndComeAfterTheResize) {
     EXPECT_EQ(next_key(keyboard), ch('y'));
 }
 
+// An Esc (or a sequence cut short) whose escape wait passed before the next bytes came is a key
+// as it stands, not an Alt prefix for those bytes: above all, the Ctrl+C typed after it while the
+// keys wait behind the size notice is still the break.
+TEST_F(TerminalKeyboardTest, BytesHeldPastTheEscapeWaitAreKeysBeforeTheNextOnes) {
+    struct Case {
+        const char* before;
+        std::vector<Key> released;  // after the hold, before Ctrl+C's neighbours
+    };
+    const Case cases[] = {
+        {"\x1B", {Key::named(KeyName::escape)}},
+        {"a\x1B", {ch('a'), Key::named(KeyName::escape)}},
+        {"\x1B[", {Key::alt_character('[')}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed before: ") +
+                     (c.before[0] == 'a' ? "a, Esc" : c.before + 1));
+        std::atomic<bool> small{true};
+        TerminalKeyboard keyboard(slave_, "xterm-256color", true,
+                                  {.hold = [&] { return small.load(); }});
+        type(c.before);
+        await_bytes();
+        EXPECT_FALSE(keyboard.key_waiting());  // read, and held
+        usleep(300'000);                       // well past the escape wait (50 ms)
+        type("\x03z");
+        await_bytes();
+        // Were Ctrl+C taken with the Esc before it, nothing would end the wait but this break.
+        std::atomic<bool> done{false};
+        std::thread guard([&] {
+            for (int i = 0; i < 200 && !done; ++i)
+                usleep(10'000);
+            if (!done) kill(getpid(), SIGINT);
+        });
+        const KeyEvent event = keyboard.wait_key();
+        done = true;
+        guard.join();
+        EXPECT_EQ(event.kind, KeyEvent::Kind::key);
+        EXPECT_EQ(event.key, ch(3));
+        small = false;
+        for (const Key& key : c.released)
+            EXPECT_EQ(next_key(keyboard), key);
+        EXPECT_EQ(next_key(keyboard), ch('z'));
+        signal_flags().break_requested = false;
+    }
+}
+
 TEST_F(TerminalKeyboardTest, HangUpIsTheEndOfInputAfterTheLastKey) {
     TerminalKeyboard keyboard(slave_, "xterm-256color", true);
     type("z");

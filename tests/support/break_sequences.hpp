@@ -4,8 +4,8 @@
 // for the screen too), pastes, stops and continues. The program runs under a job-control parent
 // (PtySession with job_control, support/program_runs.hpp) and its output is read all the time;
 // after the steps it gets the break (Ctrl+C typed, or SIGINT), the terminal is made large enough,
-// and the break must show: "*Break*", the closing wait, a key, exit status 0, the terminal as it
-// was.
+// and the break must show: "*Break*", the closing wait (which only the next key ends), a key,
+// exit status 0, the terminal as it was.
 
 #include <signal.h>
 
@@ -158,6 +158,10 @@ inline ::testing::AssertionResult break_shows(const BreakSequence& sequence) {
         return fail("no *Break*");
     if (!program.wait_for_text_anywhere("Hit any key to return to system"))
         return fail("no closing wait");
+    // Keys typed before the break are dropped: none of them ends the wait (one would within a few
+    // milliseconds).
+    program.read_for(Duration{50});
+    if (program.has_ended()) return fail("the closing wait ended without a key");
     program.type("x");
     if (!program.wait_exit()) return fail("did not end");
     if (program.ended_by_signal() || program.exit_code_or_signal() != 0) {

@@ -226,8 +226,9 @@ try {
 
   // A terminal of 70 × 20, which wine's console reports as the largest window: the notice stands
   // instead of the screen and the keys wait (the keys that would end the program at once, from
-  // the title through the main menu to the closing screen, do not); Ctrl+C still ends the
-  // program, the second one ending the closing wait that the notice hides.
+  // the title through the main menu to the closing screen, do not); Ctrl+C is the break at once,
+  // "*Break*" and the closing wait's line in the notice's place, the keys typed before it
+  // dropped (they do not end the wait), and the next key ends the program.
   fs.rmSync(statusFile, { force: true });
   startInPane(70, 20,
     `'${wine}' '${exe}'; echo $? > '${statusFile}.tmp' && mv '${statusFile}.tmp' '${statusFile}'; exec sleep 60`,
@@ -246,8 +247,17 @@ try {
     failed = 1;
   } else {
     tmux('send-keys', '-t', 't', 'C-c');
-    sleep(500);
-    tmux('send-keys', '-t', 't', 'C-c');
+    let stopped = '';
+    for (let i = 0; i < 50 && !/\*Break\*\s+Hit any key to return to system/.test(stopped); i++) {
+      sleep(100);
+      stopped = tmux('capture-pane', '-p', '-t', 't');
+    }
+    sleep(300);
+    if (!/\*Break\*\s+Hit any key to return to system/.test(stopped) || fs.existsSync(statusFile)) {
+      console.error(`FAIL console screen the break on a small window: ended ${fs.existsSync(statusFile)}\n${stopped}`);
+      failed = 1;
+    }
+    tmux('send-keys', '-t', 't', 'x');
     status = null;
     for (let i = 0; i < 100 && status === null; i++) {
       if (fs.existsSync(statusFile)) status = fs.readFileSync(statusFile, 'utf8').trim();
@@ -257,7 +267,7 @@ try {
       console.error(`FAIL console screen the notice: exit status ${status} after Ctrl+C`);
       failed = 1;
     } else {
-      console.log('ok   console screen the notice on a small window, the keys held, Ctrl+C');
+      console.log('ok   console screen the notice on a small window, the keys held, the break in its place');
     }
   }
   tmux('kill-server');

@@ -116,6 +116,17 @@ bool ConsoleDisplay::fits() const {
     return window_.columns >= screen_columns && window_.rows >= screen_rows;
 }
 
+bool ConsoleDisplay::shows_what_counts() const {
+    return fits() || !stop_lines_.empty();
+}
+
+void ConsoleDisplay::show_stop(const std::vector<std::string>& lines) {
+    std::lock_guard<std::timed_mutex> guard(console_lock());
+    if (given_back_) return;
+    stop_lines_ = lines;
+    if (!fits()) draw_notice();
+}
+
 void ConsoleDisplay::blank_buffer() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(output_, &info)) return;
@@ -202,10 +213,18 @@ void ConsoleDisplay::draw(bool everything) {
     }
 }
 
+// The notice, or after a stop the stop's lines, each broken to the window's width.
 void ConsoleDisplay::draw_notice() {
     blank_buffer();
-    const std::vector<std::string> lines =
-        wrapped_lines(notice_text, window_.columns, std::max(window_.rows, 1));
+    std::vector<std::string> lines;
+    if (stop_lines_.empty()) {
+        lines = wrapped_lines(notice_text, window_.columns, std::max(window_.rows, 1));
+    } else {
+        for (const std::string& stop_line : stop_lines_)
+            for (std::string& line : wrapped_lines(stop_line, window_.columns, 0))
+                if (static_cast<int>(lines.size()) < std::max(window_.rows, 1))
+                    lines.push_back(std::move(line));
+    }
     SHORT row = 0;
     for (const std::string& line : lines) {
         const std::wstring text = wide(line);

@@ -17,6 +17,8 @@
 // stays at the top of the buffer with the cursor on the line below it, for the shell's prompt.
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "console/devices.hpp"
 #include "platform/windows/win32.hpp"
@@ -37,12 +39,18 @@ class ConsoleDisplay : public Display {
 
     void show(const Picture& picture) override;
     void bell() override;
+    // While the window is too small for the picture, the stop's lines stand in the notice's
+    // place.
+    void show_stop(const std::vector<std::string>& lines) override;
 
     // Looks at the window's size again and draws everything anew, or the notice (after the
     // console reported a change of its buffer's size).
     void redraw();
     // Whether the window shows at least 80 × 25 cells.
     bool fits() const;
+    // Whether what the user must see now is in the window: the picture, or after a stop its
+    // lines in the notice's place. While it is not, the keys wait (the keyboard's hold).
+    bool shows_what_counts() const;
 
   private:
     void take();
@@ -68,6 +76,7 @@ class ConsoleDisplay : public Display {
     Picture shown_{};
     bool shown_valid_ = false;
     bool notice_shown_ = false;
+    std::vector<std::string> stop_lines_;  // after a stop: its lines, in the notice's place
     std::optional<bool> cursor_visible_;
     std::optional<CursorShape> cursor_shape_;
 };

@@ -31,6 +31,7 @@ void TerminalKeyboard::read_once() {
     char buffer[4096];
     const ssize_t n = read_terminal_now(fd_, buffer, sizeof buffer);
     if (n > 0) {
+        release_overdue();
         decoder().push(std::string_view(buffer, static_cast<size_t>(n)));
         last_bytes_ = Clock::now();
     } else if (n == 0 || errno == EIO) {
@@ -47,6 +48,23 @@ int TerminalKeyboard::escape_wait_left_ms() const {
     if (left <= Clock::duration::zero()) return 0;
     // Rounded up, so that the wait does not wake just before the deadline and spin.
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+// Held bytes whose escape wait passed before the next bytes came (the process was stopped, the
+// keys were held behind the size notice) are keys as they stand, ahead of those bytes: an Esc
+// typed long before a Ctrl+C is the Esc key, not the Alt prefix of Ctrl+C (which would lose the
+// break).
+void TerminalKeyboard::release_overdue() {
+    if (!holds_partial() || escape_wait_left_ms() > 0) return;
+    while (std::optional<Key> key = decoder_->next())
+        held_.push_back(*key);
+    while (holds_partial()) {
+        std::optional<Key> key = decoder_->next_forced();
+        if (!key) break;
+        held_.push_back(*key);
+        while (std::optional<Key> next = decoder_->next())
+            held_.push_back(*next);
+    }
 }
 
 std::optional<Key> TerminalKeyboard::decoded_key() {

@@ -38,6 +38,8 @@ class TerminalKeyboard : public PolledKeyboard {
     using Clock = std::chrono::steady_clock;
 
     void read_once();
+    // Held bytes whose escape wait has passed, taken as they stand into held_ (in order).
+    void release_overdue();
     // A decoded key, or the held bytes taken as they stand once the escape wait has passed.
     std::optional<Key> decoded_key();
     int escape_wait_left_ms() const;

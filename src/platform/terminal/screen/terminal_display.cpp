@@ -11,6 +11,7 @@
 
 #include "platform/posix/write_all.hpp"
 #include "platform/terminal/size_notice.hpp"
+#include "platform/text/wrapped_lines.hpp"
 
 namespace veldrano::platform {
 
@@ -234,6 +235,15 @@ void TerminalDisplay::draw_pending() {
     }
 }
 
+void TerminalDisplay::show_stop(const std::vector<std::string>& lines) {
+    stop_lines_ = lines;
+    if (fits()) return;
+    // The notice that stands now gives way to the stop's lines.
+    notice_shown_ = false;
+    frame_pending_ = true;
+    if (!held_) draw_pending();
+}
+
 // Held, the bell goes out ahead of the frame that waits (the same write): drawing each frame
 // that came before a bell would cost a frame per bell in a paste.
 void TerminalDisplay::bell() {
@@ -267,13 +277,23 @@ std::string TerminalDisplay::reset_sequence() const {
     return out;
 }
 
+// The notice, or after a stop the stop's lines, each broken to the terminal's width.
 void TerminalDisplay::draw_notice() {
     const int columns = size_ ? size_->columns : screen_columns;
     const int rows = size_ ? size_->rows : 1;
+    std::vector<std::string> lines;
+    if (stop_lines_.empty()) {
+        lines = size_notice_lines(columns, rows, utf8_, entry_.surroundings.tmux);
+    } else {
+        for (const std::string& stop_line : stop_lines_) {
+            for (std::string& line : wrapped_lines(stop_line, columns, 0)) {
+                if (static_cast<int>(lines.size()) < rows) lines.push_back(std::move(line));
+            }
+        }
+    }
     std::string out = entry_.sgr0 + entry_.clear;
     bool first = true;
-    for (const std::string& line :
-         size_notice_lines(columns, rows, utf8_, entry_.surroundings.tmux)) {
+    for (const std::string& line : lines) {
         if (!first) out += "\r\n";
         out += line;
         first = false;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/devices.hpp"
 #include "platform/terminal/screen/frame_writer.hpp"
@@ -64,6 +65,9 @@ class TerminalDisplay : public Display {
 
     void show(const Picture& picture) override;
     void bell() override;
+    // While the terminal is too small for the picture, the stop's lines stand in the notice's
+    // place (wrapped to the terminal's width), as that is all the user must read now.
+    void show_stop(const std::vector<std::string>& lines) override;
 
     // Forgets what the terminal shows, looks at its size again and draws everything anew (after
     // a resize, after the process was stopped). While the terminal is smaller than the screen,
@@ -75,6 +79,9 @@ class TerminalDisplay : public Display {
     bool fits() const;
     // Whether the whole picture fits: at least 80 × 25, or the size is unknown.
     bool fits_whole() const;
+    // Whether what the user must see now is on the terminal: the picture (it fits), or after a
+    // stop its lines in the notice's place. While it is not, the keys wait (the keyboard's hold).
+    bool shows_what_counts() const { return fits() || !stop_lines_.empty(); }
 
     // The bytes that give the terminal back to the shell: attributes reset, cursor in its usual
     // shape and shown. Written at the end, and by the signal handlers.
@@ -131,6 +138,7 @@ class TerminalDisplay : public Display {
     bool shown_valid_ = false;  // shown_ is what the terminal shows
     int window_top_ = 0;        // the picture's row on the terminal's first, 0: no window
     bool notice_shown_ = false;
+    std::vector<std::string> stop_lines_;  // after a stop: its lines, in the notice's place
     std::optional<TerminalSize> size_;
     Pen pen_;
     std::optional<Position> position_;
