@@ -55,7 +55,8 @@ function softKeyboard(client) {
 
 // The key bar's keys by what they name, as steps of veldrano_picture_dump.
 const barKeys = [
-    ['Escape', 'k:escape'], ['Tab', 'k:tab'], ['Insert', 'k:insert'], ['Delete', 'k:delete'],
+    ['Esc: Escape', 'k:escape'], ['Tab', 'k:tab'], ['Ins: Insert', 'k:insert'],
+    ['Del: Delete', 'k:delete'],
     ['Home', 'k:home'], ['End', 'k:end'], ['Left', 'k:left'], ['Right', 'k:right'],
     ['Control Left: a word back', 'k:left:2'], ['Control Right: a word on', 'k:right:2'],
     ['Control T: the function key legend', 'ctrl:t'], ['Control C: break', 'ctrl:c'],
@@ -146,7 +147,7 @@ async function deviceChecks(session, device) {
         for (const [name, step] of barKeys) {
             await page.tap(`#keybar button[aria-label="${name}"]`);
             keysSoFar.push(step);
-            if (name === 'Insert' || name === 'Tab') {
+            if (name === 'Ins: Insert' || name === 'Tab') {
                 await soft.text('9');  // shows insert mode's cursor, or the column the tab reached
                 keysSoFar.push('t:9');
             }
@@ -190,8 +191,9 @@ async function tabletKeyboard(session) {
         await settle(page);
         assert.deepEqual(await readPicture(page), nativePicture(steps));
         assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard-input');
-        // The element takes none of the keys' text.
-        assert.equal(await page.$eval('#keyboard-input', (node) => node.value.trim()), '');
+        // The element holds the line as the program edited it, its caret at the cursor.
+        assert.deepEqual(await page.$eval('#keyboard-input', (node) => [node.value,
+            node.selectionStart, node.selectionEnd]), ['12x4', 3, 3]);
     });
     await page.close();
 }
