@@ -180,9 +180,20 @@
         }
     }
 
+    // A key pressed (not pasted): Ctrl+C, the break, overtakes the keys still queued and drops
+    // them, as the PC's break empties its keyboard buffer; without it, a break after a paste of
+    // megabytes would wait until the paste had been typed (10 MB: half a minute).
+    const ctrlC = VeldranoKeys.pack(VeldranoKeys.kinds.control, 3);
+    function pressKeys(keys) {
+        if (keys.length === 1 && keys[0] === ctrlC && queue.length > 0) {
+            queue.clear();
+        }
+        typeKeys(keys);
+    }
+
     // The on-screen keyboard's text and the key bar's keys go the same way as key presses.
     const keyboardInput = VeldranoInput.attach(screen, typeKeys);
-    VeldranoKeyBar.attach(screen, typeKeys);
+    VeldranoKeyBar.attach(screen, pressKeys);
     const input = keyboardInput.element;
 
     // ---- The way between the screen and the page's controls ------------------------------
@@ -251,7 +262,7 @@
         if (key === null) return;
         if (!browserKeys.has(event.key)) event.preventDefault();
         if (event.target !== input) focusKeys();
-        typeKeys([key]);
+        pressKeys([key]);
     });
     document.addEventListener('paste', (event) => {
         if (!forProgram(event)) return;
