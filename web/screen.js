@@ -357,6 +357,7 @@ window.veldranoScreen = (() => {
     }
 
     let shown = false;  // whether the program has shown a picture yet
+    let drawing = false;  // a drawing waits for the next frame
 
     // Everything again: after a change of size, of letters, or a fresh start.
     function redraw() {
@@ -543,7 +544,10 @@ window.veldranoScreen = (() => {
             }
         },
         // From the program: 4000 bytes (character and attribute of each cell, row by row), the
-        // cursor's row and column (1-based), whether it shows, and its shape.
+        // cursor's row and column (1-based), whether it shows, and its shape. Drawn just before
+        // the next frame, once for all the pictures until then: the program goes on to wait for
+        // its key at once (the first picture's drawing, glyphs made and every cell drawn, took
+        // 4-10 ms of the start measured in headless Chromium 156).
         paint(bytes, row, column, visible, insert) {
             cells.set(bytes.subarray ? bytes.subarray(0, cells.length) : bytes);
             state.row = row;
@@ -551,7 +555,12 @@ window.veldranoScreen = (() => {
             state.visible = Boolean(visible);
             state.insert = Boolean(insert);
             shown = true;
-            draw();
+            if (drawing) return;
+            drawing = true;
+            requestAnimationFrame(() => {
+                drawing = false;
+                draw();
+            });
         },
         // A fresh start: every cell is drawn again at the next paint.
         reset() {

@@ -40,8 +40,12 @@ const VeldranoInput = (() => {
         let composing = false;
         const program = { line: '', index: 0 };  // the program's line, set outside a composition
 
+        // The caret is placed only while the element has the focus (and as it gets it):
+        // placing it lays the page out, which at the first picture would be a layout more
+        // before the first frame.
         function show() {
             if (element.value !== known) element.value = known;
+            if (document.activeElement !== element) return;
             if (element.selectionStart !== caret || element.selectionEnd !== caret) {
                 element.setSelectionRange(caret, caret);
             }
