@@ -290,6 +290,36 @@ run(async () => {
             });
         }
 
+        await check('the 4:3 shape: shown when filling; with whole pixels, said why not where it cannot be', async () => {
+            await page.setViewport({ width: 1280, height: 900, deviceScaleFactor: 1 });
+            await page.goto(session.url);
+            await settle(page);
+            const state = () => page.evaluate(() => {
+                const picture = window.veldranoScreen.picture();
+                const note = document.getElementById('shape-note');
+                return { shape: picture.shape, ratio: Math.round((100 * picture.box.height) / picture.box.width),
+                    note: note.hidden ? '' : note.textContent,
+                    option: document.querySelector('#shape option[value="4:3"]').textContent };
+            });
+            await page.select('#shape', '4:3');
+            let got = await state();
+            assert.deepEqual([got.shape, got.ratio, got.note, got.option], ['4:3', 75, '', '4:3 screen']);
+            // Whole pixels: 2 x 3 device pixels a glyph pixel need 1440 x 1200; 1280 x 900 has
+            // them not, and the page says so.
+            await page.select('#size', 'whole');
+            got = await state();
+            assert.equal(got.shape, 'square');
+            assert.match(got.note, /1440 × 1200/);
+            assert.match(got.option, /too small/);
+            // A window large enough shows it.
+            await page.setViewport({ width: 1600, height: 1400, deviceScaleFactor: 1 });
+            await page.waitForFunction(() => window.veldranoScreen.picture().shape === '4:3');
+            got = await state();
+            assert.deepEqual([got.note, got.option], ['', '4:3 screen']);
+            await page.select('#size', 'fill');
+            await page.select('#shape', 'square');
+        });
+
         await check('the copy button and Ctrl+Insert give the 25 rows as text', async () => {
             await session.browser.defaultBrowserContext().overridePermissions(session.url,
                 ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
