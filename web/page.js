@@ -341,15 +341,15 @@
         resetReader();
         document.documentElement.dataset.state = 'loading';
         try {
-            if (!wasm) {
-                // Begun by program.js as the scripts began; once more after a failure.
-                const compiling = window.veldranoProgram;
-                window.veldranoProgram = null;
-                wasm = await (compiling || window.veldranoCompile());
-            }
-            // veldrano.js runs after this script (its code is not needed to compile the .wasm).
-            await window.veldranoScriptsRun;
             if (typeof createVeldrano !== 'function') throw new Error('veldrano.js did not load');
+            if (!wasm) {
+                const response = await fetch('veldrano.wasm');
+                if (!response.ok) throw new Error('veldrano.wasm: ' + response.status + ' ' + response.statusText);
+                // Compiled while it arrives, where the browser can.
+                wasm = await (WebAssembly.compileStreaming ?
+                    WebAssembly.compileStreaming(response) :
+                    response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+            }
             running = true;
             document.documentElement.dataset.state = 'running';
             await createVeldrano({

@@ -544,10 +544,11 @@ window.veldranoScreen = (() => {
             }
         },
         // From the program: 4000 bytes (character and attribute of each cell, row by row), the
-        // cursor's row and column (1-based), whether it shows, and its shape. Drawn just before
-        // the next frame, once for all the pictures until then: the program goes on to wait for
-        // its key at once (the first picture's drawing, glyphs made and every cell drawn, took
-        // 4-10 ms of the start measured in headless Chromium 156).
+        // cursor's row and column (1-based), whether it shows, and its shape. The changed cells
+        // are drawn at once; every cell (the first picture of a start) just before the next
+        // frame, so that the program goes on to wait for its key first (that drawing, glyphs
+        // made and every cell drawn, took 4-10 ms of the start measured in headless Chromium
+        // 156; the frame that shows it comes no later).
         paint(bytes, row, column, visible, insert) {
             cells.set(bytes.subarray ? bytes.subarray(0, cells.length) : bytes);
             state.row = row;
@@ -555,6 +556,10 @@ window.veldranoScreen = (() => {
             state.visible = Boolean(visible);
             state.insert = Boolean(insert);
             shown = true;
+            if (drawnValid && !drawing) {
+                draw();
+                return;
+            }
             if (drawing) return;
             drawing = true;
             requestAnimationFrame(() => {

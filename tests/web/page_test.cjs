@@ -66,7 +66,6 @@ run(async () => {
                 const picture = screen.picture();
                 screen.paint(changed, picture.cursor.row, picture.cursor.column, 1, 0);
                 const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
-                await frame();  // drawn before the next frame
                 await frame();
                 const layer = document.querySelector('#screen canvas.blinking');
                 const cells = document.querySelector('#screen canvas.cells');

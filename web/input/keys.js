@@ -2,8 +2,7 @@
 // The program's keys as the page packs them, what key presses and texts become, and the queue
 // of keys typed ahead. Shared by page.js (the physical keyboard, pastes), editable.js (the
 // on-screen keyboard) and keybar.js (the key bar). The page's scripts reach it as one, page.js:
-// program.js, screen.js and view.js, then the scripts of web/input/, this one first, then
-// page.js.
+// screen.js and view.js, then the scripts of web/input/, this one first, then page.js.
 'use strict';
 
 const VeldranoKeys = (() => {
