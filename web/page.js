@@ -300,10 +300,13 @@
             showHeld();
             showWaiting(true);
             if (!focusedOnce) {
-                // Once the first picture stands: the keys' element gets the focus. Before it,
-                // focusing would lay the page out once more before the first frame.
+                // With the first frame: the keys' element gets the focus. Before it, focusing
+                // would lay the page out once more before that frame (and after the program
+                // first waits: 2 ms there in headless Chromium 156).
                 focusedOnce = true;
-                if (document.activeElement === document.body) focusKeys();
+                requestAnimationFrame(() => {
+                    if (document.activeElement === document.body) focusKeys();
+                });
             }
             return new Promise((resolve) => {
                 waiter = resolve;

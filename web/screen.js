@@ -210,12 +210,20 @@ window.veldranoScreen = (() => {
             let bits = byte * glyphWidth * glyphHeight;
             const x0 = column * glyphWidth;
             const y0 = row * glyphHeight;
+            const left = xs[x0];
+            const right = xs[x0 + glyphWidth];
             for (let y = 0; y < glyphHeight; ++y, bits += glyphWidth) {
-                for (let line = ys[y0 + y] * stride; line < ys[y0 + y + 1] * stride; line += stride) {
-                    for (let x = 0; x < glyphWidth; ++x) {
-                        buffer.fill(pcBits[bits + x] ? foreground : background, line + xs[x0 + x],
-                            line + xs[x0 + x + 1]);
-                    }
+                const first = ys[y0 + y] * stride;
+                const end = ys[y0 + y + 1] * stride;
+                if (first === end) continue;
+                // The glyph row's first line, pixel by pixel (a call per run costs more than
+                // the run at small scales), then copied to the others.
+                for (let x = 0; x < glyphWidth; ++x) {
+                    const colour = pcBits[bits + x] ? foreground : background;
+                    for (let at = first + xs[x0 + x]; at < first + xs[x0 + x + 1]; ++at) buffer[at] = colour;
+                }
+                for (let line = first + stride; line < end; line += stride) {
+                    buffer.copyWithin(line + left, first + left, first + right);
                 }
             }
             return;
@@ -357,7 +365,6 @@ window.veldranoScreen = (() => {
     }
 
     let shown = false;  // whether the program has shown a picture yet
-    let drawing = false;  // a drawing waits for the next frame
 
     // Everything again: after a change of size, of letters, or a fresh start.
     function redraw() {
@@ -544,11 +551,7 @@ window.veldranoScreen = (() => {
             }
         },
         // From the program: 4000 bytes (character and attribute of each cell, row by row), the
-        // cursor's row and column (1-based), whether it shows, and its shape. The changed cells
-        // are drawn at once; every cell (the first picture of a start) just before the next
-        // frame, so that the program goes on to wait for its key first (that drawing, glyphs
-        // made and every cell drawn, took 4-10 ms of the start measured in headless Chromium
-        // 156; the frame that shows it comes no later).
+        // cursor's row and column (1-based), whether it shows, and its shape.
         paint(bytes, row, column, visible, insert) {
             cells.set(bytes.subarray ? bytes.subarray(0, cells.length) : bytes);
             state.row = row;
@@ -556,16 +559,7 @@ window.veldranoScreen = (() => {
             state.visible = Boolean(visible);
             state.insert = Boolean(insert);
             shown = true;
-            if (drawnValid && !drawing) {
-                draw();
-                return;
-            }
-            if (drawing) return;
-            drawing = true;
-            requestAnimationFrame(() => {
-                drawing = false;
-                draw();
-            });
+            draw();
         },
         // A fresh start: every cell is drawn again at the next paint.
         reset() {

@@ -217,20 +217,24 @@ function siteWithOneLine() {
             await page.goto(url);
             await page.waitForFunction(ready ? () => window.figures && window.figures.titleFrame &&
                 window.figures.waiting : () => window.figures && window.figures.titleFrame);
-            const times = await page.evaluate(() => [window.figures.titleFrame, window.figures.waiting]);
+            const times = await page.evaluate(() => [window.figures.titleFrame, window.figures.waiting,
+                window.figures.title]);
             await page.close();
             return times;
         };
         const titles = [];
         const waits = [];
+        const drawn = [];
         const lines = [];
         for (let run = 0; run < 11; ++run) {
             lines.push((await firstFrame(session.url + 'one-line.html', instrumentOneLine, false))[0]);
-            const [frame, waiting] = await firstFrame(session.url, instrument, true);
+            const [frame, waiting, title] = await firstFrame(session.url, instrument, true);
             titles.push(frame);
             waits.push(waiting);
+            drawn.push(title);
         }
         const show = (values) => values.map((t) => t.toFixed(0)).join(', ');
+        console.log(`navigation to the title drawn on the canvas: median ${median(drawn).toFixed(1)} ms of 11 (${show(drawn)})`);
         console.log(`navigation to the title screen's first frame: median ${median(titles).toFixed(1)} ms of 11 (${show(titles)})   (goal: under 300 ms)`);
         console.log(`navigation to the program waiting at the title (data-waiting "yes"): median ${median(waits).toFixed(1)} ms of 11 (${show(waits)})`);
         console.log(`navigation to a one-line page's first frame:  median ${median(lines).toFixed(1)} ms of 11 (${show(lines)})`);

@@ -65,8 +65,6 @@ run(async () => {
                 changed[2 * 24 * 80 + 1] = 0x9e;
                 const picture = screen.picture();
                 screen.paint(changed, picture.cursor.row, picture.cursor.column, 1, 0);
-                const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
-                await frame();
                 const layer = document.querySelector('#screen canvas.blinking');
                 const cells = document.querySelector('#screen canvas.cells');
                 const height = cells.height / 25;
@@ -83,8 +81,6 @@ run(async () => {
                     Math.round(a.effect.getComputedTiming().endTime));
                 const blinkFor = lasting(layer);
                 screen.paint(saved, picture.cursor.row, picture.cursor.column, 1, 0);
-                await frame();
-                await frame();
                 // Once its blinking has ended, the cursor stays on.
                 const cursor = document.querySelector('#screen .cursor');
                 const cursorFor = lasting(cursor);
