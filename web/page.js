@@ -46,17 +46,62 @@
     }
 
     // ---- What screen readers read -----------------------------------------------------------
+    // The live region gets the lines the program writes as a reader wants them: no frame glyphs
+    // (a line of them alone is left out), not the lines with which a new screen repeats the
+    // previous one (the header), and not the entry typed at a prompt, which the text field has
+    // read already. A prompt is said when the program waits at it.
 
     const keptLines = 200;
-    let openLine = null;  // the line written to without its line end yet
+    const reader = {
+        open: '',  // the line written to without its line end yet
+        said: 0,  // how much of it has been said
+        entry: '',  // the line last edited
+        screen: [],  // what this screen said so far
+        previous: [],  // what the screen before it said
+        repeating: true,  // whether this screen has said only what the one before did, so far
+    };
+    // Frames and blocks (box drawing U+2500-U+257F, block elements U+2580-U+259F) and runs of
+    // blanks become one blank.
+    const readable = (text) => text.replace(/[\u2500-\u259f\s\u00a0]+/g, ' ').trim();
+    function announce(text) {
+        const line = readable(text);
+        if (line === '') return;
+        const at = reader.screen.length;
+        reader.screen.push(line);
+        if (reader.repeating && reader.previous[at] === line) return;
+        reader.repeating = false;
+        const node = document.createElement('div');
+        node.textContent = line;
+        transcript.appendChild(node);
+        while (transcript.childElementCount > keptLines) transcript.firstElementChild.remove();
+    }
     function say(text, ended) {
-        if (!openLine) {
-            openLine = document.createElement('div');
-            transcript.appendChild(openLine);
-            while (transcript.childElementCount > keptLines) transcript.firstElementChild.remove();
+        reader.open += text;
+        if (Number(ended) === 0) {
+            // Sent as the program shows its picture: the line so far is said now.
+            announce(reader.open.slice(reader.said));
+            reader.said = reader.open.length;
+            return;
         }
-        openLine.textContent += text;
-        if (Number(ended) !== 0) openLine = null;
+        let rest = reader.open.slice(reader.said);
+        if (reader.said > 0 && reader.entry !== '' && rest.startsWith(reader.entry)) {
+            rest = rest.slice(reader.entry.length);
+        }
+        announce(rest);
+        reader.open = '';
+        reader.said = 0;
+    }
+    function screenCleared() {
+        // A screen cleared again before it said anything (the flow clears at the end of one
+        // screen and at the start of the next) is still the same new screen.
+        if (reader.screen.length === 0) return;
+        reader.previous = reader.screen;
+        reader.screen = [];
+        reader.repeating = true;
+    }
+    function resetReader() {
+        Object.assign(reader, { open: '', said: 0, entry: '', screen: [], previous: [],
+            repeating: true });
     }
 
     // ---- Keys -------------------------------------------------------------------------------
@@ -71,6 +116,7 @@
     const queue = new VeldranoKeys.Queue();
     let waiter = null;  // resolves the program's wait for a key
     let running = false;
+    let focusedOnce = false;
 
     // Whether the program waits for a key, and how many are queued (read by the tests and the
     // benchmarks, between the page's tasks: it is brought up to date before each wait and each
@@ -100,20 +146,23 @@
     // is drawn when the program waits for a key or pauses a slice for the browser's turn. A
     // paste past a line's end drew the whole screen for every 16 of its keys.
     const held = { cells: new Uint8Array(display.rows * display.columns * 2), picture: null };
-    function show(bytes, row, column, shown, insert) {
+    function show(bytes, row, column, shown, insert, line, index) {
+        if (line !== null && line !== undefined) reader.entry = line;
         if (queue.length === 0) {
             held.picture = null;
             display.paint(bytes, row, column, shown, insert);
+            keyboardInput.setLine(line || '', index || 0);
             return;
         }
         held.cells.set(bytes);
-        held.picture = [held.cells, row, column, shown, insert];
+        held.picture = [held.cells, row, column, shown, insert, line, index];
     }
     function showHeld() {
         if (!held.picture) return;
         const picture = held.picture;
         held.picture = null;
-        display.paint(...picture);
+        display.paint(...picture.slice(0, 5));
+        keyboardInput.setLine(picture[5] || '', picture[6] || 0);
     }
 
     function typeKeys(keys) {
@@ -131,19 +180,92 @@
         }
     }
 
+    // A key pressed (not pasted): Ctrl+C, the break, overtakes the keys still queued and drops
+    // them, as the PC's break empties its keyboard buffer; without it, a break after a paste of
+    // megabytes would wait until the paste had been typed (10 MB: half a minute).
+    const ctrlC = VeldranoKeys.pack(VeldranoKeys.kinds.control, 3);
+    function pressKeys(keys) {
+        if (keys.length === 1 && keys[0] === ctrlC && queue.length > 0) {
+            queue.clear();
+        }
+        typeKeys(keys);
+    }
+
     // The on-screen keyboard's text and the key bar's keys go the same way as key presses.
     const keyboardInput = VeldranoInput.attach(screen, typeKeys);
-    VeldranoKeyBar.attach(screen, typeKeys);
+    VeldranoKeyBar.attach(screen, pressKeys);
+    const input = keyboardInput.element;
+
+    // ---- The way between the screen and the page's controls ------------------------------
+    // While the program runs, every key pressed in the keys' element is the program's, Tab and
+    // Esc included; one chord the program has no use for (Alt with an arrow key is ignored by
+    // its line editor, and no browser takes Alt+Down) moves the focus to the page's controls,
+    // where the keys work them. Coming back by Tab, the element waits for Enter before it
+    // takes the keys again (so that Tab walks on past it); a click on the screen or a start
+    // gives it the keys at once. The element says so: aria-keyshortcuts names the way out, its
+    // description (the page's line of help) both ways.
+    const wayOut = { key: 'ArrowDown', altKey: true, ctrlKey: false, shiftKey: false, metaKey: false };
+    const isWayOut = (event) => Object.keys(wayOut).every((name) => event[name] === wayOut[name]);
+    input.setAttribute('aria-keyshortcuts', 'Alt+ArrowDown');
+    input.setAttribute('aria-describedby', 'keys-help');
+    function takeKeys(taking) {
+        input.dataset.keys = taking ? 'program' : 'page';
+    }
+    takeKeys(true);
+    let tabbing = false;  // a Tab press is moving the focus
+    window.addEventListener('keydown', (event) => {
+        if (event.key !== 'Tab') return;
+        tabbing = true;
+        setTimeout(() => {
+            tabbing = false;
+        }, 0);
+    }, true);
+    input.addEventListener('focus', () => takeKeys(!tabbing));
+    input.addEventListener('blur', () => screen.classList.remove('focused'));
+    input.addEventListener('focus', () => screen.classList.add('focused'));
+    screen.addEventListener('click', () => takeKeys(true));
+    const firstControl = document.getElementById('copy');
+
+    function focusKeys() {
+        takeKeys(true);
+        keyboardInput.focus();
+    }
+
+    // Whether a key press goes to the program: in the keys' element while it takes them, or
+    // with nothing focused (the element is then focused).
+    function forProgram(event) {
+        if (!running) return false;
+        if (event.target === input) return input.dataset.keys === 'program';
+        return event.target === document.body || event.target === document.documentElement ||
+            event.target === document;
+    }
 
     document.addEventListener('keydown', (event) => {
-        if (!running || event.target === again) return;
+        if (!running) return;
+        if (event.target === input && input.dataset.keys === 'page') {
+            if (event.key === 'Enter' && !event.altKey && !event.ctrlKey && !event.metaKey) {
+                event.preventDefault();
+                takeKeys(true);
+            } else if (event.key !== 'Tab' && !browserKeys.has(event.key)) {
+                event.preventDefault();  // no text of its own in the element
+            }
+            return;
+        }
+        if (!forProgram(event)) return;
+        if (isWayOut(event)) {
+            event.preventDefault();
+            takeKeys(false);
+            firstControl.focus();
+            return;
+        }
         const key = keyOf(event);
         if (key === null) return;
         if (!browserKeys.has(event.key)) event.preventDefault();
-        typeKeys([key]);
+        if (event.target !== input) focusKeys();
+        pressKeys([key]);
     });
     document.addEventListener('paste', (event) => {
-        if (!running) return;
+        if (!forProgram(event)) return;
         event.preventDefault();
         typeKeys(textKeys(event.clipboardData ? event.clipboardData.getData('text/plain') : ''));
     });
@@ -158,6 +280,7 @@
         paint: show,
         bell,
         transcript: say,
+        cleared: screenCleared,
         ended,
         keysWaiting: () => (queue.length > 0 ? 1 : 0),
         discardKeys() {
@@ -176,6 +299,15 @@
             }
             showHeld();
             showWaiting(true);
+            if (!focusedOnce) {
+                // With the first frame: the keys' element gets the focus. Before it, focusing
+                // would lay the page out once more before that frame (and after the program
+                // first waits: 2 ms there in headless Chromium 156).
+                focusedOnce = true;
+                requestAnimationFrame(() => {
+                    if (document.activeElement === document.body) focusKeys();
+                });
+            }
             return new Promise((resolve) => {
                 waiter = resolve;
             });
@@ -209,7 +341,7 @@
         waiter = null;
         held.picture = null;
         display.reset();
-        openLine = null;
+        resetReader();
         document.documentElement.dataset.state = 'loading';
         try {
             if (typeof createVeldrano !== 'function') throw new Error('veldrano.js did not load');
@@ -243,7 +375,7 @@
     // so that an on-screen keyboard comes up again. Not so on the first start: focusing lays out
     // the page, a layout of the screen more before its first frame; a tap on the screen focuses.
     again.addEventListener('click', () => {
-        keyboardInput.focus();
+        focusKeys();
         start();
     });
     start();

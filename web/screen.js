@@ -37,11 +37,22 @@ window.veldranoScreen = (() => {
     const state = { row: 1, column: 1, visible: false, insert: false };
     let codePoints = null;  // the Unicode code point of each code page 437 byte
 
-    // The geometry: each glyph pixel is scaleX x scaleY device pixels (whole numbers, so that
-    // every glyph stays crisp); cssScale shrinks the whole where even 1 x 1 does not fit.
-    const layout = { scaleX: 1, scaleY: 1, cssScale: 1, ratio: 1, shape: 'square' };
+    // The geometry: each glyph pixel is scaleX x scaleY pixels of the canvas (whole numbers, so
+    // that every glyph is drawn crisp), and the canvas is shown cssScaleX x cssScaleY times as
+    // large as the device's pixels (1 with whole pixels only).
+    const layout = { scaleX: 1, scaleY: 1, cssScaleX: 1, cssScaleY: 1, ratio: 1, shape: 'square',
+        width: columns * glyphWidth, height: rows * glyphHeight, smooth: false };
+    // Where each glyph pixel's column and row begin on the canvas (and, last, its width and
+    // height): whole scales repeat each glyph pixel scaleX x scaleY times; a sharp fill of a
+    // fractional scale gives each the canvas pixels from round(i * scale) on.
+    const edges = (count, scale) => Int32Array.from({ length: count + 1 }, (_, i) => Math.round(i * scale));
+    layout.xs = edges(columns * glyphWidth, 1);
+    layout.ys = edges(rows * glyphHeight, 1);
+    // The system font's cells are drawn at whole scales only, all of one size.
     const cellWidth = () => glyphWidth * layout.scaleX;
     const cellHeight = () => glyphHeight * layout.scaleY;
+    const cellLeft = (column) => layout.xs[column * glyphWidth];
+    const cellTop = (row) => layout.ys[row * glyphHeight];
 
     // ---- Glyphs -------------------------------------------------------------------------------
     // The ink of each of the 256 glyphs, row by row: for the PC face 9 x 16 values of 0 or 1 a
@@ -184,26 +195,35 @@ window.veldranoScreen = (() => {
     function flush(which, target, data) {
         const box = dirty[which];
         if (box.left === undefined) return;
-        target.putImageData(data, 0, 0, box.left * cellWidth(), box.top * cellHeight(),
-            (box.right - box.left + 1) * cellWidth(), (box.bottom - box.top + 1) * cellHeight());
+        target.putImageData(data, 0, 0, cellLeft(box.left), cellTop(box.top),
+            cellLeft(box.right + 1) - cellLeft(box.left), cellTop(box.bottom + 1) - cellTop(box.top));
         dirty[which] = {};
     }
 
-    // One glyph into a buffer: ink in foreground, the rest in background (0: transparent).
-    function writeGlyph(buffer, origin, byte, foreground, background) {
-        const scaleX = layout.scaleX;
-        const scaleY = layout.scaleY;
+    // One glyph into a buffer at a cell: ink in foreground, the rest in background (0:
+    // transparent).
+    function writeGlyph(buffer, column, row, byte, foreground, background) {
+        const origin = cellTop(row) * stride + cellLeft(column);
         if (!useSystem) {
+            const { xs, ys } = layout;
             const pcBits = glyphs.ink;
             let bits = byte * glyphWidth * glyphHeight;
-            let line = origin;
+            const x0 = column * glyphWidth;
+            const y0 = row * glyphHeight;
+            const left = xs[x0];
+            const right = xs[x0 + glyphWidth];
             for (let y = 0; y < glyphHeight; ++y, bits += glyphWidth) {
-                for (let repeat = 0; repeat < scaleY; ++repeat, line += stride) {
-                    let at = line;
-                    for (let x = 0; x < glyphWidth; ++x) {
-                        const colour = pcBits[bits + x] ? foreground : background;
-                        for (let k = 0; k < scaleX; ++k) buffer[at++] = colour;
-                    }
+                const first = ys[y0 + y] * stride;
+                const end = ys[y0 + y + 1] * stride;
+                if (first === end) continue;
+                // The glyph row's first line, pixel by pixel (a call per run costs more than
+                // the run at small scales), then copied to the others.
+                for (let x = 0; x < glyphWidth; ++x) {
+                    const colour = pcBits[bits + x] ? foreground : background;
+                    for (let at = first + xs[x0 + x]; at < first + xs[x0 + x + 1]; ++at) buffer[at] = colour;
+                }
+                for (let line = first + stride; line < end; line += stride) {
+                    buffer.copyWithin(line + left, first + left, first + right);
                 }
             }
             return;
@@ -237,17 +257,16 @@ window.veldranoScreen = (() => {
         const attribute = cells[2 * index + 1];
         const column = index % columns;
         const row = Math.floor(index / columns);
-        const origin = row * cellHeight() * stride + column * cellWidth();
         const foreground = colours[attribute & 0x0f];
         const background = colours[(attribute >> 4) & 0x07];
         const blinks = (attribute & 0x80) !== 0;
         const wasBlinking = drawnValid && (drawn[2 * index + 1] & 0x80) !== 0;
         if (blinks) {
-            writeGlyph(pixels, origin, 0, background, background);  // glyph 0 has no ink
-            writeGlyph(blinkPixels, origin, byte, foreground, 0);
+            writeGlyph(pixels, column, row, 0, background, background);  // glyph 0 has no ink
+            writeGlyph(blinkPixels, column, row, byte, foreground, 0);
         } else {
-            writeGlyph(pixels, origin, byte, foreground, background);
-            if (wasBlinking) writeGlyph(blinkPixels, origin, 0, 0, 0);
+            writeGlyph(pixels, column, row, byte, foreground, background);
+            if (wasBlinking) writeGlyph(blinkPixels, column, row, 0, 0, 0);
         }
         touch(0, column, row);
         if (blinks || wasBlinking) touch(1, column, row);
@@ -263,10 +282,10 @@ window.veldranoScreen = (() => {
     }
 
     function fillRun(row, column, end, colour) {
-        const start = row * cellHeight() * stride + column * cellWidth();
-        const length = (end - column) * cellWidth();
-        for (let y = 0, line = start; y < cellHeight(); ++y, line += stride) {
-            pixels.fill(colour, line, line + length);
+        const left = cellLeft(column);
+        const right = cellLeft(end);
+        for (let y = cellTop(row); y < cellTop(row + 1); ++y) {
+            pixels.fill(colour, y * stride + left, y * stride + right);
         }
         for (let c = column; c < end; ++c) {
             const index = row * columns + c;
@@ -330,16 +349,19 @@ window.veldranoScreen = (() => {
         cursor.hidden = !state.visible;
         if (!state.visible) return;
         const device = window.devicePixelRatio || 1;
-        const unit = layout.cssScale / device;  // CSS pixels per device pixel of the canvas
+        // CSS pixels per pixel of the canvas
+        const unitX = layout.cssScaleX / device;
+        const unitY = layout.cssScaleY / device;
         const under = cells[2 * ((state.row - 1) * columns + (state.column - 1)) + 1];
         // The cursor takes the colour of its cell's text, as on the PC: scan lines 14 and 15 of
         // the 16, or the lower half in insert mode.
         const top = state.insert ? glyphHeight / 2 : glyphHeight - 2;
         cursor.style.background = palette[under & 0x0f];
-        cursor.style.width = cellWidth() * unit + 'px';
-        cursor.style.height = (glyphHeight - top) * layout.scaleY * unit + 'px';
-        cursor.style.transform = 'translate(' + (state.column - 1) * cellWidth() * unit + 'px, ' +
-            ((state.row - 1) * cellHeight() + top * layout.scaleY) * unit + 'px)';
+        const left = cellLeft(state.column - 1);
+        const from = layout.ys[(state.row - 1) * glyphHeight + top];
+        cursor.style.width = (cellLeft(state.column) - left) * unitX + 'px';
+        cursor.style.height = (cellTop(state.row) - from) * unitY + 'px';
+        cursor.style.transform = 'translate(' + left * unitX + 'px, ' + from * unitY + 'px)';
     }
 
     let shown = false;  // whether the program has shown a picture yet
@@ -363,54 +385,127 @@ window.veldranoScreen = (() => {
 
     // ---- Size ---------------------------------------------------------------------------------
 
-    // The scales for a room of width x height device pixels: square pixels (scaleX = scaleY)
-    // or the PC's 4:3 screen (pixels 1.35 times as tall as wide, in whole device pixels).
-    function scalesFor(width, height, shape) {
-        const square = Math.min(Math.floor(width / (columns * glyphWidth)),
-            Math.floor(height / (rows * glyphHeight)));
-        const options = [];
-        if (square >= 1) options.push({ scaleX: square, scaleY: square, shape: 'square' });
-        for (let x = Math.floor(width / (columns * glyphWidth)); x >= 2; --x) {
-            const y = Math.round(1.35 * x);
-            if (y * rows * glyphHeight <= height) {
-                options.push({ scaleX: x, scaleY: y, shape: '4:3' });
-                break;
+    // The PC's 4:3 screen: its pixels 1.35 times as tall as wide (720 x 400 shown as 4:3).
+    const tall = 1.35;
+
+    // Whole pixels only: the largest whole scales for a room of width x height device pixels,
+    // square pixels (scaleX = scaleY) or the 4:3 screen (scaleY = 1.35 scaleX, rounded, from
+    // 2 x 3 on); the whole shrunk by the browser where even 1 x 1 does not fit.
+    function wholeScales(width, height, shape) {
+        const fits = (x, y) => x * columns * glyphWidth <= width && y * rows * glyphHeight <= height;
+        let chosen = null;
+        if (shape === '4:3') {
+            for (let x = Math.floor(width / (columns * glyphWidth)); x >= 2 && !chosen; --x) {
+                if (fits(x, Math.round(tall * x))) chosen = { scaleX: x, scaleY: Math.round(tall * x), shape: '4:3' };
             }
         }
-        const area = (o) => o.scaleX * o.scaleY;
-        const wanted = options.filter((o) => o.shape === shape);
-        const chosen = wanted.length ? wanted[0] :
-            options.sort((a, b) => area(b) - area(a) || (a.shape === 'square' ? -1 : 1))[0];
-        if (chosen) return { ...chosen, cssScale: 1 };
-        // Not even one device pixel per glyph pixel: the whole, scaled down by the browser.
+        const square = Math.min(Math.floor(width / (columns * glyphWidth)),
+            Math.floor(height / (rows * glyphHeight)));
+        if (!chosen && square >= 1) chosen = { scaleX: square, scaleY: square, shape: 'square' };
+        if (chosen) {
+            return { ...chosen, width: chosen.scaleX * columns * glyphWidth,
+                height: chosen.scaleY * rows * glyphHeight, smooth: false };
+        }
+        const shrink = Math.min(width / (columns * glyphWidth), height / (rows * glyphHeight));
         return { scaleX: 1, scaleY: 1, shape: 'square',
-            cssScale: Math.min(width / (columns * glyphWidth), height / (rows * glyphHeight)) };
+            width: Math.max(1, Math.floor(columns * glyphWidth * shrink)),
+            height: Math.max(1, Math.floor(rows * glyphHeight * shrink)), smooth: true };
+    }
+
+    // Filling the room: as large as it allows, in its shape, on whole device pixels. The canvas
+    // holds the largest whole scale not above it; the browser scales that up the rest of the
+    // way: at a device pixel ratio of 2 or more by repeating pixels (a glyph pixel then 1 or 2
+    // device pixels more or less, too fine to see), below it smoothly (a blur of at most one
+    // device pixel at the glyphs' edges, where repeating would make strokes of unequal
+    // widths), as emulators' sharp scaling does.
+    // A size in device pixels that is a whole number of 64ths of a CSS pixel too: the browser
+    // keeps CSS sizes in 64ths, and a box a fraction of a device pixel off the canvas's size
+    // has the canvas scaled by that fraction (Chromium 156 at ratio 2.75: 1058 device pixels
+    // asked, 384.71875 CSS pixels laid out, columns of glyph pixels moved). The largest not
+    // above `size`, from the 64 below it; else `size` itself.
+    function laidOutExactly(size, device) {
+        for (let less = 0; less < 64 && size - less >= 0; ++less) {
+            const css64 = ((size - less) * 64) / device;
+            if (Math.abs(css64 - Math.round(css64)) < 1e-6) return size - less;
+        }
+        return size;
+    }
+
+    function fillScales(width, height, shape, device) {
+        const aspect = (columns * glyphWidth) / (rows * glyphHeight) / (shape === '4:3' ? tall : 1);
+        let shownWidth = laidOutExactly(Math.max(1, Math.floor(Math.min(width, height * aspect))), device);
+        let shownHeight = laidOutExactly(Math.max(1, Math.round(shownWidth / aspect)), device);
+        if (shownHeight > height) {
+            shownHeight = laidOutExactly(Math.max(1, Math.floor(height)), device);
+            shownWidth = laidOutExactly(Math.max(1, Math.floor(shownHeight * aspect)), device);
+        }
+        const scaleX = Math.max(1, Math.floor(shownWidth / (columns * glyphWidth)));
+        const scaleY = Math.max(1, Math.floor(shownHeight / (rows * glyphHeight)));
+        const whole = scaleX * columns * glyphWidth === shownWidth &&
+            scaleY * rows * glyphHeight === shownHeight;
+        return { scaleX, scaleY, shape, width: shownWidth, height: shownHeight,
+            smooth: !whole && (device < 2 || shownWidth < columns * glyphWidth ||
+                shownHeight < rows * glyphHeight) };
+    }
+
+    function scalesFor(width, height, shape, size) {
+        return size === 'whole' ? wholeScales(width, height, shape) :
+            fillScales(width, height, shape, window.devicePixelRatio || 1);
     }
 
     // Sizes the canvases for a room of width x height CSS pixels; the left edge is put on a
-    // whole device pixel, so that the canvas's pixels are the screen's.
-    function resize(width, height, shape, left) {
+    // whole device pixel, so that the canvas's pixels land on the screen's.
+    let lastRoom = null;  // the room last sized for: sized again for a change of letters
+    function resize(width, height, shape, size, left) {
+        lastRoom = [width, height, shape, size, left];
         const device = window.devicePixelRatio || 1;
         const chosen = scalesFor(Math.floor(width * device + 0.01),
-            Math.floor(height * device + 0.01), shape);
-        const changed = chosen.scaleX !== layout.scaleX || chosen.scaleY !== layout.scaleY ||
-            chosen.cssScale !== layout.cssScale || device !== layout.ratio || !ready;
+            Math.floor(height * device + 0.01), shape, size);
+        // Sharp at a fractional scale, the PC face is drawn here at the screen's own size, each
+        // glyph pixel on the device pixels nearest it; the system font (drawn for one cell size)
+        // at whole scales, repeated by the browser.
+        chosen.exact = !chosen.smooth && letters === 'pc' && pcFace !== null &&
+            (chosen.width !== chosen.scaleX * columns * glyphWidth ||
+             chosen.height !== chosen.scaleY * rows * glyphHeight);
+        const canvasWidth = chosen.exact ? chosen.width : chosen.scaleX * columns * glyphWidth;
+        const canvasHeight = chosen.exact ? chosen.height : chosen.scaleY * rows * glyphHeight;
+        const changed = canvasWidth !== canvas.width || canvasHeight !== canvas.height ||
+            chosen.scaleX !== layout.scaleX || chosen.scaleY !== layout.scaleY ||
+            device !== layout.ratio || !ready;
         Object.assign(layout, chosen, { ratio: device });
-        const deviceWidth = columns * cellWidth();
-        const deviceHeight = rows * cellHeight();
-        const cssWidth = (deviceWidth * layout.cssScale) / device;
-        const cssHeight = (deviceHeight * layout.cssScale) / device;
+        layout.xs = edges(columns * glyphWidth, canvasWidth / (columns * glyphWidth));
+        layout.ys = edges(rows * glyphHeight, canvasHeight / (rows * glyphHeight));
+        layout.cssScaleX = layout.width / canvasWidth;
+        layout.cssScaleY = layout.height / canvasHeight;
+        const cssWidth = layout.width / device;
+        const cssHeight = layout.height / device;
         screen.style.width = cssWidth + 'px';
         screen.style.height = cssHeight + 'px';
-        screen.style.marginLeft = Math.max(0, Math.round((left + (width - cssWidth) / 2) * device)) / device + 'px';
+        screen.style.marginLeft = laidOutExactly(Math.max(0, Math.round((left + (width - cssWidth) / 2) *
+            device)), device) / device + 'px';
         screen.dataset.shape = layout.shape;
-        screen.classList.toggle('smooth', layout.cssScale < 1);
-        if (!changed) return;
-        for (const c of [canvas, blinkCanvas]) {
-            c.width = deviceWidth;
-            c.height = deviceHeight;
+        screen.classList.toggle('smooth', layout.smooth);
+        if (changed) {
+            for (const c of [canvas, blinkCanvas]) {
+                c.width = canvasWidth;
+                c.height = canvasHeight;
+            }
+            redraw();
+        } else {
+            placeCursor();
         }
-        redraw();
+    }
+
+    function resizeAgain() {
+        if (lastRoom) resize(...lastRoom);
+    }
+
+    // The room that the 4:3 screen in whole pixels needs at the least (2 x 3 device pixels a
+    // glyph pixel), in CSS pixels.
+    function wholeFourThirds() {
+        const device = window.devicePixelRatio || 1;
+        return { width: Math.ceil((2 * columns * glyphWidth) / device),
+            height: Math.ceil((3 * rows * glyphHeight) / device) };
     }
 
     // ---- The PC face --------------------------------------------------------------------------
@@ -425,6 +520,7 @@ window.veldranoScreen = (() => {
         }, () => {
             pcFace = null;  // the system font then
             screen.dataset.lettersFailed = 'yes';
+            resizeAgain();
             redraw();
         });
     }
@@ -471,9 +567,12 @@ window.veldranoScreen = (() => {
         },
         resize,
         scalesFor,
+        laidOutExactly,
+        wholeFourThirds,
         setLetters(choice) {
             letters = choice === 'system' ? 'system' : 'pc';
             screen.dataset.letters = letters;
+            resizeAgain();
             redraw();
         },
         // The screen as text: the 25 rows, each without its trailing blanks, one per line.
@@ -506,7 +605,9 @@ window.veldranoScreen = (() => {
                 box: { left: box.left, top: box.top, width: box.width, height: box.height },
                 scaleX: layout.scaleX,
                 scaleY: layout.scaleY,
-                cssScale: layout.cssScale,
+                cssScaleX: layout.cssScaleX,
+                cssScaleY: layout.cssScaleY,
+                smooth: layout.smooth,
                 shape: layout.shape,
             };
         },

@@ -32,8 +32,15 @@ self.addEventListener('activate', (event) => {
         for (const name of await caches.keys()) {
             if (name.startsWith('veldrano-') && name !== cacheName) await caches.delete(name);
         }
-        // The page is asked for while the worker starts, not after.
-        if (self.registration.navigationPreload) await self.registration.navigationPreload.enable();
+        // The page is asked for while the worker starts, not after. Not in Firefox: there a
+        // navigation whose preload fails (no network) is shown as an error page although the
+        // worker answers it from the cache (measured in Firefox ESR 153 under WebDriver BiDi;
+        // without the preload the page starts offline).
+        const preloadFailsNavigations = /\bFirefox\//.test(self.navigator.userAgent);
+        if (self.registration.navigationPreload) {
+            if (preloadFailsNavigations) await self.registration.navigationPreload.disable();
+            else await self.registration.navigationPreload.enable();
+        }
         await self.clients.claim();
     })());
 });

@@ -11,6 +11,8 @@
     const copyButton = document.getElementById('copy');
     const lettersChoice = document.getElementById('letters');
     const shapeChoice = document.getElementById('shape');
+    const sizeChoice = document.getElementById('size');
+    const shapeNote = document.getElementById('shape-note');
     const turnHint = document.getElementById('turn');
     const statusLine = document.getElementById('status');
 
@@ -56,13 +58,15 @@
             parseFloat(getComputedStyle(statusLine).marginBottom || '0');
         const size = (room) => {
             const scales = display.scalesFor(Math.floor(width * device + 0.01),
-                Math.max(1, Math.floor(room * device + 0.01)), shapeChoice.value);
-            return scales.scaleX * scales.scaleY * scales.cssScale * scales.cssScale;
+                Math.max(1, Math.floor(room * device + 0.01)), shapeChoice.value,
+                sizeChoice.value);
+            return scales.width * scales.height;
         };
         const height = size(fullHeight - below) >= size(fullHeight - needed) ?
             fullHeight - below : fullHeight - needed;
-        screen.style.marginTop = Math.round(margin * device) / device + 'px';
-        display.resize(width, height, shapeChoice.value, margin);
+        screen.style.marginTop = display.laidOutExactly(Math.round(margin * device), device) / device + 'px';
+        display.resize(width, height, shapeChoice.value, sizeChoice.value, margin);
+        noteShape();
         if (!first) keepCursorInView();
         showTurnHint();
     }
@@ -132,19 +136,51 @@
     // ---- Letters and shape ------------------------------------------------------------------
 
     lettersChoice.value = remembered('letters', 'pc') === 'system' ? 'system' : 'pc';
-    shapeChoice.value = ['square', '4:3'].includes(remembered('shape', '')) ?
-        remembered('shape', '') : 'fit';
+    shapeChoice.value = remembered('shape', '') === '4:3' ? '4:3' : 'square';
+    sizeChoice.value = remembered('size', '') === 'whole' ? 'whole' : 'fill';
     display.setLetters(lettersChoice.value);
+
+    // A choice made with the mouse or a finger gives the keys back to the screen; one made with
+    // the keyboard keeps the focus where it is, so that the keyboard walks on from there.
+    let pointing = false;
+    const tools = copyButton.parentElement;
+    tools.addEventListener('pointerdown', () => {
+        pointing = true;
+    });
+    tools.addEventListener('keydown', () => {
+        pointing = false;
+    });
+    function chosen() {
+        if (pointing) screen.click();
+        pointing = false;
+    }
     lettersChoice.addEventListener('change', () => {
         remember('letters', lettersChoice.value);
         display.setLetters(lettersChoice.value);
-        lettersChoice.blur();
+        chosen();
     });
-    shapeChoice.addEventListener('change', () => {
-        remember('shape', shapeChoice.value);
-        fit();
-        shapeChoice.blur();
-    });
+    for (const [choice, name] of [[shapeChoice, 'shape'], [sizeChoice, 'size']]) {
+        choice.addEventListener('change', () => {
+            remember(name, choice.value);
+            fit();
+            chosen();
+        });
+    }
+
+    // The 4:3 shape in whole pixels needs a room of at least 2 x 3 device pixels a glyph pixel:
+    // where the window is smaller the choice says so, and the screen keeps square pixels.
+    function noteShape() {
+        const shown = display.picture().shape;
+        const refused = shapeChoice.value === '4:3' && shown !== '4:3';
+        const text = refused ? 'The 4:3 screen in whole pixels needs a window of at least ' +
+            display.wholeFourThirds().width + ' × ' + display.wholeFourThirds().height +
+            ' CSS pixels here; the screen keeps square pixels (or choose "fill the window").' : '';
+        if (shapeNote.textContent !== text) shapeNote.textContent = text;
+        if (shapeNote.hidden !== !refused) shapeNote.hidden = !refused;
+        const option = shapeChoice.querySelector('option[value="4:3"]');
+        const label = refused ? '4:3 screen (window too small)' : '4:3 screen';
+        if (option.textContent !== label) option.textContent = label;
+    }
 
     // ---- Copying ----------------------------------------------------------------------------
     // A canvas has no text to select: the button and Ctrl+Insert (the PC's own copy key, which
@@ -188,7 +224,7 @@
     }
     copyButton.addEventListener('click', () => {
         copyScreen();
-        copyButton.blur();
+        chosen();
     });
     // Before the program's keys are read.
     window.addEventListener('keydown', (event) => {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Figures of the page (a benchmark, not a test): bytes of its files, time from navigation to the
-// title screen's first frame beside a page of one line served the same way, time from a key press
+// title screen's first frame and to the program waiting there, beside a page of one line served
+// the same way, time from a key press
 // to the changed cells and the script time of drawing them, the main thread's work while the
 // program waits at a prompt, and the cost of a large paste with the delay of key presses made
 // while it is taken. Optionally saves a screenshot of the main menu.
@@ -46,6 +47,12 @@ function bytes() {
 // also those made when the letters have loaded, after the program's own paint).
 function instrument() {
     window.figures = { keys: [], paints: [] };
+    // When the program first waits for a key: ready.
+    new MutationObserver(() => {
+        if (!window.figures.waiting && document.documentElement.dataset.waiting === 'yes') {
+            window.figures.waiting = performance.now();
+        }
+    }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-waiting'] });
     const start = (display) => {
         const paint = display.paint;
         display.paint = (...args) => {
@@ -148,6 +155,44 @@ async function pasteFigures(session) {
     await page.close();
 }
 
+// Ctrl+C pressed while a paste of 10 MB is being taken at the main menu's prompt: from the press
+// (its event's time) to the canvas showing "*Break*", five times.
+async function breakFigures(session) {
+    const times = [];
+    for (let run = 0; run < 5; ++run) {
+        const page = await session.browser.newPage();
+        await page.setViewport({ width: 1000, height: 620 });
+        await page.evaluateOnNewDocument(instrument);
+        await page.goto(session.url);
+        await waitIdle(page);
+        await page.keyboard.press('Enter');
+        await waitIdle(page);
+        await page.evaluate(() => {
+            const data = new DataTransfer();
+            data.setData('text/plain', '1234567890'.repeat(1000000));
+            document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true,
+                cancelable: true }));
+            const display = window.veldranoScreen;
+            new MutationObserver(() => {
+                if (!window.figures.broken && display.text().includes('*Break*')) {
+                    window.figures.broken = performance.now();
+                }
+            }).observe(display.element, { attributes: true, attributeFilter: ['data-paints'] });
+        });
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        await page.evaluate(() => {
+            window.figures.keys = [];
+        });
+        await page.keyboard.down('Control');
+        await page.keyboard.press('c');
+        await page.keyboard.up('Control');
+        await page.waitForFunction(() => window.figures.broken, { timeout: 60000, polling: 10 });
+        times.push(await page.evaluate(() => window.figures.broken - window.figures.keys[0].pressed));
+        await page.close();
+    }
+    console.log(`Ctrl+C during a paste of 10 MB to "*Break*" on the canvas: median ${median(times).toFixed(1)} ms, max ${Math.max(...times).toFixed(1)} ms of 5   (goal: within 100 ms)`);
+}
+
 // The site with a page of one line beside it, so that both are served by the same server.
 function siteWithOneLine() {
     const directory = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrano-site-'));
@@ -165,26 +210,35 @@ function siteWithOneLine() {
     try {
         // Side by side: a load of the one-line page, then one of the calculator, eleven times
         // (the median of five moved by a tenth from run to run here).
-        const firstFrame = async (url, setup) => {
+        const firstFrame = async (url, setup, ready) => {
             const page = await session.browser.newPage();
             await page.setViewport({ width: 1000, height: 620 });
             await page.evaluateOnNewDocument(setup);
             await page.goto(url);
-            await page.waitForFunction(() => window.figures && window.figures.titleFrame);
-            const frame = await page.evaluate(() => window.figures.titleFrame);
+            await page.waitForFunction(ready ? () => window.figures && window.figures.titleFrame &&
+                window.figures.waiting : () => window.figures && window.figures.titleFrame);
+            const times = await page.evaluate(() => [window.figures.titleFrame, window.figures.waiting,
+                window.figures.title]);
             await page.close();
-            return frame;
+            return times;
         };
         const titles = [];
+        const waits = [];
+        const drawn = [];
         const lines = [];
         for (let run = 0; run < 11; ++run) {
-            lines.push(await firstFrame(session.url + 'one-line.html', instrumentOneLine));
-            titles.push(await firstFrame(session.url, instrument));
+            lines.push((await firstFrame(session.url + 'one-line.html', instrumentOneLine, false))[0]);
+            const [frame, waiting, title] = await firstFrame(session.url, instrument, true);
+            titles.push(frame);
+            waits.push(waiting);
+            drawn.push(title);
         }
         const show = (values) => values.map((t) => t.toFixed(0)).join(', ');
+        console.log(`navigation to the title drawn on the canvas: median ${median(drawn).toFixed(1)} ms of 11 (${show(drawn)})`);
         console.log(`navigation to the title screen's first frame: median ${median(titles).toFixed(1)} ms of 11 (${show(titles)})   (goal: under 300 ms)`);
+        console.log(`navigation to the program waiting at the title (data-waiting "yes"): median ${median(waits).toFixed(1)} ms of 11 (${show(waits)})`);
         console.log(`navigation to a one-line page's first frame:  median ${median(lines).toFixed(1)} ms of 11 (${show(lines)})`);
-        console.log(`  ratio ${(median(titles) / median(lines)).toFixed(2)}   (goal: at most 3)`);
+        console.log(`  ratio, waiting at the title to the one-line page ${(median(waits) / median(lines)).toFixed(2)}   (goal: at most 3); first frame ${(median(titles) / median(lines)).toFixed(2)}`);
 
         const page = await session.browser.newPage();
         await page.setViewport({ width: 1000, height: 620 });
@@ -239,11 +293,22 @@ function siteWithOneLine() {
         // next 10 s the steady wait.
         console.log('waiting at a prompt, the 10 s after the last key: ' + await idle(page));
         console.log('waiting at a prompt, the 10 s after that: ' + await idle(page));
+        // A fresh page waiting at the title, from one second after it first waits.
+        const fresh = await session.browser.newPage();
+        await fresh.setViewport({ width: 1000, height: 620 });
+        await fresh.evaluateOnNewDocument(instrument);
+        await fresh.goto(session.url);
+        await fresh.waitForFunction(() => window.figures.waiting);
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+        console.log('waiting at the title, the 10 s from 1 s after the program first waits: ' +
+            await idle(fresh) + '   (goal: 0 ms of tasks)');
+        await fresh.close();
         const oneLine = await session.browser.newPage();
         await oneLine.goto(session.url + 'one-line.html');
         console.log('the one-line page, 10 s: ' + await idle(oneLine));
         await oneLine.close();
         await pasteFigures(session);
+        await breakFigures(session);
     } finally {
         await session.close();
         fs.rmSync(served, { recursive: true, force: true });

@@ -76,6 +76,7 @@ void Console::transcribe_entry(std::string_view line) {
 void Console::clear_screen() {
     poll_break();
     screen_.clear();
+    if (transcript_ != nullptr) transcript_->cleared();
 }
 
 void Console::set_colors(int foreground, int background) {

@@ -4,6 +4,7 @@
 // it reads. The real terminal, the plain stream and the test doubles implement them; the console
 // never touches the operating system itself.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,14 @@ class Display {
     virtual ~Display() = default;
     // Makes the display show the picture as it now stands (a terminal draws what changed).
     virtual void show(const Picture& picture) = 0;
+    // The picture as the line editor waits for its next key, with the line being edited (code
+    // page 437) and the editing cursor's index in it. A display that gives the line to a screen
+    // reader as a text field's value (the page) takes it; the others show the picture.
+    virtual void show_editing(const Picture& picture, std::string_view line, std::size_t index) {
+        (void)line;
+        (void)index;
+        show(picture);
+    }
     virtual void bell() = 0;
     // The run has stopped (a run-time error, a break): the lines the stop writes, its report and
     // the closing wait's line where there is one, in ASCII. A display that cannot show the
@@ -35,6 +44,9 @@ class Transcript {
     virtual ~Transcript() = default;
     virtual void text(std::string_view cp437) = 0;
     virtual void line_end() = 0;
+    // The screen was cleared: the lines after it are a new screen's. The plain stream writes
+    // nothing for it; the page tells a screen reader only what a new screen does not repeat.
+    virtual void cleared() {}
 };
 
 struct KeyEvent {

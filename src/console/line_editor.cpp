@@ -206,7 +206,7 @@ std::string LineEditor::edit() {
 
 KeyEvent LineEditor::wait_for_key() {
     screen_.set_cursor(true, insert_ ? CursorShape::lower_half : CursorShape::underline);
-    display_.show(screen_.picture());
+    display_.show_editing(screen_.picture(), line_, index_);
     const KeyEvent event = keyboard_.wait_key();
     screen_.set_cursor(false, screen_.picture().cursor_shape);
     return event;

@@ -176,6 +176,25 @@ TEST_F(Editor, CursorIsShownOnlyWhileWaiting) {
     EXPECT_FALSE(picture().cursor_visible);
 }
 
+// The display is given the line and the editing cursor's index at every wait for a key (the
+// page makes them a text field's value and caret), as the editing left them.
+TEST_F(Editor, EveryWaitGivesTheDisplayTheLineAndItsCursor) {
+    keys.type("abc")
+        .key(named(KeyName::left))
+        .key(named(KeyName::left))
+        .key(named(KeyName::backspace))
+        .key(named(KeyName::insert))
+        .type("xy")
+        .key(named(KeyName::end))
+        .enter();
+    EXPECT_EQ(edit_at(5, 10), "xybc");
+    using Edited = std::pair<std::string, std::size_t>;
+    const std::vector<Edited> wanted = {{"", 0},    {"a", 1},    {"ab", 2},  {"abc", 3},
+                                        {"abc", 2}, {"abc", 1},  {"bc", 0},  {"bc", 0},
+                                        {"xbc", 1}, {"xybc", 2}, {"xybc", 4}};
+    EXPECT_EQ(display.edited(), wanted);
+}
+
 TEST_F(Editor, The256thCharacterIsRefusedWithTheBell) {
     std::string typed;
     for (int i = 0; i < 256; ++i)

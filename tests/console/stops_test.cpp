@@ -218,6 +218,22 @@ TEST_F(Stops, EndProgramKeepsTheScreenAndShowsTheCursor) {
     EXPECT_EQ(keys.pauses(), 0);
 }
 
+// The transcript hears of each clearing of the screen where it comes among the texts.
+TEST(Transcript, HearsOfEachClearing) {
+    test::RecordingDisplay display;
+    test::ScriptedKeyboard keys;
+    Console console(display, &display, keys, false);
+    EXPECT_EQ(console.run([](Console& c) {
+        c.clear_screen();
+        c.show_text("One", Ending::newline);
+        c.clear_screen();
+        c.show_text("Two", Ending::stay);
+    }),
+              0);
+    EXPECT_EQ(display.transcript(), "One\r\nTwo");
+    EXPECT_EQ(display.clears(), (std::vector<std::size_t>{0, 5}));
+}
+
 // The transcript is optional: a console without one draws the same cells, and with one the
 // transcript holds every text of the run in order (a prompt, the entry, a rejection, the report).
 TEST(Transcript, IsOptionalAndFedByEveryWrite) {

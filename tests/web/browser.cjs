@@ -25,9 +25,33 @@ function findChromium() {
     return '/usr/bin/chromium';
 }
 
-// Starts the server and the browser; close() ends both and removes the profile.
-async function openBrowser(site) {
+// Firefox ESR (Debian's firefox-esr, or VELDRANO_FIREFOX), driven through WebDriver BiDi.
+function findFirefox() {
+    return process.env.VELDRANO_FIREFOX || '/usr/bin/firefox-esr';
+}
+
+// Starts the server and the browser (Chromium, or with { firefox: true } Firefox); close() ends
+// both and removes the profile.
+async function openBrowser(site, options = {}) {
     const server = await serve(site, 0);
+    if (options.firefox) {
+        const browser = await puppeteer.launch({ browser: 'firefox', executablePath: findFirefox(),
+            headless: true, protocol: 'webDriverBiDi',
+            // The clipboard readable by the page's script (for the copy's check), service workers
+            // on (the automation's profile turns them off).
+            extraPrefsFirefox: { 'dom.events.asyncClipboard.readText': true,
+                'dom.events.testing.asyncClipboard': true, 'dom.serviceWorkers.enabled': true,
+                'dom.serviceWorkers.testing.enabled': true } });
+        return {
+            browser,
+            server,
+            url: 'http://127.0.0.1:' + server.address().port + '/',
+            async close() {
+                await browser.close();
+                server.close();
+            },
+        };
+    }
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrano-chromium-'));
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
         '--disable-background-networking', '--disable-component-update', '--disable-sync',

@@ -55,7 +55,8 @@ function softKeyboard(client) {
 
 // The key bar's keys by what they name, as steps of veldrano_picture_dump.
 const barKeys = [
-    ['Escape', 'k:escape'], ['Tab', 'k:tab'], ['Insert', 'k:insert'], ['Delete', 'k:delete'],
+    ['Esc: Escape', 'k:escape'], ['Tab', 'k:tab'], ['Ins: Insert', 'k:insert'],
+    ['Del: Delete', 'k:delete'],
     ['Home', 'k:home'], ['End', 'k:end'], ['Left', 'k:left'], ['Right', 'k:right'],
     ['Control Left: a word back', 'k:left:2'], ['Control Right: a word on', 'k:right:2'],
     ['Control T: the function key legend', 'ctrl:t'], ['Control C: break', 'ctrl:c'],
@@ -146,7 +147,7 @@ async function deviceChecks(session, device) {
         for (const [name, step] of barKeys) {
             await page.tap(`#keybar button[aria-label="${name}"]`);
             keysSoFar.push(step);
-            if (name === 'Insert' || name === 'Tab') {
+            if (name === 'Ins: Insert' || name === 'Tab') {
                 await soft.text('9');  // shows insert mode's cursor, or the column the tab reached
                 keysSoFar.push('t:9');
             }
@@ -190,8 +191,9 @@ async function tabletKeyboard(session) {
         await settle(page);
         assert.deepEqual(await readPicture(page), nativePicture(steps));
         assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard-input');
-        // The element takes none of the keys' text.
-        assert.equal(await page.$eval('#keyboard-input', (node) => node.value.trim()), '');
+        // The element holds the line as the program edited it, its caret at the cursor.
+        assert.deepEqual(await page.$eval('#keyboard-input', (node) => [node.value,
+            node.selectionStart, node.selectionEnd]), ['12x4', 3, 3]);
     });
     await page.close();
 }
@@ -243,6 +245,51 @@ async function largePaste(session) {
     await page.close();
 }
 
+// Ctrl+C pressed during a paste of 10 MB: the break overtakes the paste and drops the keys
+// still queued (as the PC's break empties its keyboard buffer); the screen is the native one
+// after the part of the paste taken before it: the line holds what fits, then *Break* and the
+// closing wait. The paste alone takes about half a minute; only a generous
+// bound here, the figure is in bench/web/page_figures.cjs.
+async function breakDuringPaste(session) {
+    const page = await session.browser.newPage();
+    await page.setViewport({ width: 900, height: 600 });
+    await page.goto(session.url);
+    await settle(page);
+    await check('Ctrl+C during a paste of 10 MB: the break at once, the queued keys dropped', async () => {
+        await page.keyboard.press('Enter');
+        await settle(page);
+        await page.evaluate(() => {
+            const data = new DataTransfer();
+            data.setData('text/plain', '1234567890'.repeat(1000000));
+            document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data,
+                bubbles: true, cancelable: true }));
+        });
+        const queued = Number(await page.evaluate(() => document.documentElement.dataset.queued));
+        assert.ok(queued > 9000000, 'queued when Ctrl+C was pressed: ' + queued);
+        const started = Date.now();
+        await page.keyboard.down('Control');
+        await page.keyboard.press('c');
+        await page.keyboard.up('Control');
+        await page.waitForFunction(() => window.veldranoScreen.text().includes('*Break*'),
+            { timeout: 10000, polling: 10 });
+        const took = Date.now() - started;
+        assert.ok(took < 5000, 'the break took ' + took + ' ms');
+        await settle(page);
+        // The line editor takes typed-ahead characters 16 at a time while they fit (240 of the
+        // line's 255; the rest of the paste's batches are refused), and the batch that Ctrl+C
+        // cut short, which may come from anywhere in the paste: up to 15 of its characters.
+        const got = await readPicture(page);
+        const line = got.rows.join('').replace(/^[^]*Enter your choice now\? /, '').replace(/\*Break\*[^]*$/, '');
+        const first = '1234567890'.repeat(24);
+        assert.ok(line.startsWith(first), line);
+        const cut = line.slice(first.length);
+        assert.ok(cut.length <= 15 && '1234567890'.repeat(3).includes(cut), cut);
+        assert.deepEqual(got, nativePicture(['enter', 'p:' + first + cut, 'ctrl:c']));
+        assert.equal(await page.evaluate(() => document.documentElement.dataset.queued), '0');
+    });
+    await page.close();
+}
+
 run(async () => {
     const session = await openBrowser(site);
     try {
@@ -250,6 +297,7 @@ run(async () => {
         await tabletKeyboard(session);
         await desktop(session);
         await largePaste(session);
+        await breakDuringPaste(session);
     } finally {
         await session.close();
     }

@@ -8,12 +8,8 @@
 const VeldranoInput = (() => {
     const { pack, kinds, names, textKeys } = VeldranoKeys;
     const backspace = pack(kinds.named, names.Backspace);
+    const del = pack(kinds.named, names.Delete);
     const enter = pack(kinds.named, names.Enter);
-
-    // The element always holds this text before the caret: an on-screen keyboard sends its
-    // Backspace only as a deletion in the element (key code 229, then an input event), and
-    // with nothing to delete some send nothing at all.
-    const filler = '\u00a0'.repeat(8);
 
     // Makes the element and listens to it. type(keys) queues keys for the program; screen is
     // the element a tap on which brings up the keyboard.
@@ -30,30 +26,70 @@ const VeldranoInput = (() => {
         element.setAttribute('writingsuggestions', 'false');
         element.setAttribute('enterkeyhint', 'enter');
         element.rows = 1;
-        document.body.appendChild(element);
+        screen.after(element);
 
-        // What the element held after the keys last sent: a change to it is sent as the
-        // Backspaces that remove what went and the keys of what came. A composition (a word an
-        // input method is still forming, or correcting) is sent as it changes, so that each
-        // letter shows at once; the element is emptied to its filler only outside one.
+        // The element holds the line being edited, with its caret at the editing cursor (set
+        // from the program's pictures), so that a screen reader echoes typing and reads the
+        // line as in any text field. What the element held after the keys last sent: a change
+        // to it is sent as the Backspaces (or Deletes) that remove what went and the keys of
+        // what came; the program's next picture then sets the line it made of them. A
+        // composition (a word an input method is still forming, or correcting) is sent as it
+        // changes, so that each letter shows at once; the line is set only outside one.
         let known = '';
+        let caret = 0;
         let composing = false;
+        const program = { line: '', index: 0 };  // the program's line, set outside a composition
 
-        function reset() {
-            element.value = filler;
-            element.setSelectionRange(filler.length, filler.length);
-            known = filler;
+        // The caret is placed only while the element has the focus (and as it gets it):
+        // placing it lays the page out, which at the first picture would be a layout more
+        // before the first frame.
+        function show() {
+            if (element.value !== known) element.value = known;
+            if (document.activeElement !== element) return;
+            if (element.selectionStart !== caret || element.selectionEnd !== caret) {
+                element.setSelectionRange(caret, caret);
+            }
         }
 
+        function takeProgramLine() {
+            known = program.line;
+            caret = Math.min(program.index, known.length);
+            show();
+        }
+
+        // The program's line and its cursor's index in it.
+        function setLine(line, index) {
+            program.line = line;
+            program.index = index;
+            if (!composing) takeProgramLine();
+        }
+
+        // The change ends where the element's caret now stands: the common end of the texts is
+        // taken only up to there, then their common start.
         function sendChange() {
             const now = Array.from(element.value);
             const before = Array.from(known);
+            const at = Array.from(element.value.slice(0, element.selectionStart)).length;
+            let tail = 0;
+            while (tail < now.length - at && tail < before.length &&
+                   now[now.length - 1 - tail] === before[before.length - 1 - tail]) {
+                ++tail;
+            }
             let same = 0;
-            while (same < now.length && same < before.length && now[same] === before[same]) ++same;
+            while (same < now.length - tail && same < before.length - tail &&
+                   now[same] === before[same]) {
+                ++same;
+            }
             const keys = [];
-            for (let i = same; i < before.length; ++i) keys.push(backspace);
-            for (const key of textKeys(now.slice(same).join(''))) keys.push(key);
+            // What went from the editing cursor on went by Delete, what went before it by
+            // Backspace.
+            const removal = same >= caret ? del : backspace;
+            for (let i = same; i < before.length - tail; ++i) keys.push(removal);
+            for (const typed of textKeys(now.slice(same, now.length - tail).join(''))) {
+                keys.push(typed);
+            }
             known = element.value;
+            caret = element.selectionStart;
             type(keys);
         }
 
@@ -64,24 +100,22 @@ const VeldranoInput = (() => {
                 type([enter]);
             }
         });
-        element.addEventListener('input', () => {
-            sendChange();
-            if (!composing) reset();
-        });
+        element.addEventListener('input', sendChange);
         element.addEventListener('compositionstart', () => {
             composing = true;
         });
         element.addEventListener('compositionend', () => {
             composing = false;
             sendChange();
-            reset();
+            takeProgramLine();
         });
-        // A caret moved away from the end would make the next change ambiguous.
+        // The caret stays at the editing cursor: a caret moved elsewhere would make the next
+        // change ambiguous.
         element.addEventListener('select', () => {
-            if (!composing) reset();
+            if (!composing) show();
         });
         element.addEventListener('focus', () => {
-            if (!composing) reset();
+            if (!composing) show();
         });
 
         function focus() {
@@ -93,8 +127,8 @@ const VeldranoInput = (() => {
             if (document.activeElement === element) element.blur();
             element.focus({ preventScroll: true });
         });
-        reset();
-        return { element, focus };
+        show();
+        return { element, focus, setLine };
     }
 
     return { attach };

@@ -8,13 +8,14 @@ const VeldranoKeyBar = (() => {
     const { pack, kinds, modifiers, names } = VeldranoKeys;
     const namedKey = (name, held) => pack(kinds.named, names[name], held);
     const ctrl = modifiers.ctrl;
-    // Label, what a screen reader says, the packed key; in two groups that wrap as wholes on a
-    // narrow screen.
+    // Label, what a screen reader says (beginning with the label, so that a voice command
+    // naming what is seen reaches the key), the packed key; in two groups that wrap as wholes
+    // on a narrow screen.
     const groups = [[
-        ['Esc', 'Escape', namedKey('Escape')],
+        ['Esc', 'Esc: Escape', namedKey('Escape')],
         ['Tab', 'Tab', namedKey('Tab')],
-        ['Ins', 'Insert', namedKey('Insert')],
-        ['Del', 'Delete', namedKey('Delete')],
+        ['Ins', 'Ins: Insert', namedKey('Insert')],
+        ['Del', 'Del: Delete', namedKey('Delete')],
         ['Home', 'Home', namedKey('Home')],
         ['End', 'End', namedKey('End')],
     ], [
