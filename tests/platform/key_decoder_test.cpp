@@ -3,12 +3,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <termkey.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/text/typed_character.hpp"
 #include "platform/text/utf8.hpp"
 #include "support/key_text.hpp"
 
@@ -432,8 +432,8 @@ TEST(KeyDecoderTest, InvalidUtf8IsOtherAndTheBytesAfterItSurvive) {
 
 // A character cut short by the escape wait is one unknown key, and the bytes after the wait are
 // keys of their own: never the rest of that character, nor text made of the bytes the decoder
-// uses inside (the phantom "0z" of ESC [ 0 z). The rows are the fuzzer's crash inputs (seeds
-// torn_character_* and crash-* of the key decoder's fuzzer); the last three crashed libtermkey.
+// uses inside. The rows are the fuzzer's crash inputs of the decoder that came before this one
+// (seeds torn_character_* and crash-* of the key decoder's fuzzer).
 TEST(KeyDecoderTest, ACharacterTornByTheEscapeWaitLeavesNothingBehind) {
     struct Torn {
         std::string before;  // the wait passes after these
@@ -516,9 +516,9 @@ TEST(KeyDecoderTest, UnknownSequencesAreOther) {
     expect_rows({"xterm-256color", "linux", "rxvt-unicode"}, rows);
 }
 
-// CSI sequences with intermediate bytes or private markers crash libtermkey or come out of it
-// unfilled; they never reach it.
-TEST(KeyDecoderTest, SequencesLibtermkeyCannotReadAreOther) {
+// CSI sequences with intermediate bytes or private markers, too many parameters or digits, are
+// one unknown key each.
+TEST(KeyDecoderTest, MalformedSequencesAreOther) {
     const std::vector<Row> rows = {
         {"\x1B[$C", Key::other()},      {"\x1B[1;2$C", Key::other()},
         {"\x1B[ C", Key::other()},      {"\x1B[$R", Key::other()},
@@ -559,8 +559,7 @@ TEST(KeyDecoderTest, ControlStringsAreOtherAndTheirIntroducersAlt) {
                     ElementsAre(Key::other(), ch('q')));
         EXPECT_THAT(decode_complete(term, "\x1BP>|xterm\x1B\\q"),
                     ElementsAre(Key::other(), ch('q')));
-        // An ST among a character's bytes ends the string; the 8-bit CSI after it is unknown,
-        // with intermediate bytes that would make libtermkey read past its tables.
+        // An ST among a character's bytes ends the string; the 8-bit CSI after it is unknown.
         EXPECT_THAT(decode_complete(term, "\x1B]\xFC\x9C\x9B/A"),
                     ElementsAre(Key::other(), Key::other(), ch('/'), ch('A')));
         EXPECT_THAT(decode(term, "\x1B]"), ElementsAre(Key::alt_character(']')));
@@ -580,7 +579,7 @@ TEST(KeyDecoderTest, AnUnfinishedSequenceIsTakenAsItStands) {
 }
 
 // A run of ESC bytes is one key, however long: Alt with what its last two begin. It is never held
-// whole (see the sequence guard's tests), and nothing comes out before the run has ended.
+// whole, and nothing comes out before the run has ended.
 TEST(KeyDecoderTest, ARunOfEscBytesIsOneKey) {
     for (const std::string& term : all_terms) {
         EXPECT_THAT(decode(term, "\x1B\x1B\x1B"), ElementsAre(named(KeyName::escape, A)));
@@ -650,33 +649,25 @@ TEST(KeyDecoderTest, LongPasteKeepsEveryKeyInOrder) {
     EXPECT_THAT(keys, ElementsAreArray(expected));
 }
 
-// The decoder reads a printable or UTF-8 character that comes alone without libtermkey: that is
-// sound only because libtermkey reads each of them alone as that very character, on every
-// terminal (every code point of the first planes, and samples of the rest). Not so: U+0080-U+009F
-// and the last two code points of each plane, which the decoder leaves to libtermkey.
-TEST(KeyDecoderTest, LibtermkeyReadsEveryLoneCharacterAsItself) {
+// Every character typed alone is that character, on every terminal: every code point of the
+// first planes, and samples of the rest; U+0080-U+009F and the last two code points of each plane
+// are no characters anyone types.
+TEST(KeyDecoderTest, EveryLoneCharacterIsItself) {
     for (const std::string& term : all_terms) {
-        TermKey* termkey = termkey_new_abstract(
-            term.c_str(), TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_CONVERTKP);
-        ASSERT_NE(termkey, nullptr);
+        KeyDecoder decoder(term);
         int differ = 0;
         for (char32_t c = 0x20; c <= 0x10FFFF; c += c < 0x20000 ? 1 : 61) {
             if (c == 0x7F) c = 0xA0;
-            if ((c >= 0xD800 && c <= 0xDFFF) || (c & 0xFFFE) == 0xFFFE) continue;
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
             std::string bytes;
             append_utf8_code_point(bytes, c);
-            termkey_push_bytes(termkey, bytes.data(), bytes.size());
-            TermKeyKey key{};
-            const TermKeyResult result = termkey_getkey(termkey, &key);
-            const bool same =
-                result == TERMKEY_RES_KEY && key.type == TERMKEY_TYPE_UNICODE &&
-                key.code.codepoint == static_cast<long>(c) && key.modifiers == 0 &&
-                termkey_get_buffer_remaining(termkey) == termkey_get_buffer_size(termkey);
+            decoder.push(bytes);
+            const std::optional<Key> key = decoder.next();
+            const Key expected = (c & 0xFFFE) == 0xFFFE ? Key::other() : typed_character(c);
+            const bool same = key == expected && decoder.empty() && !decoder.holds_partial();
             if (!same && ++differ <= 5) ADD_FAILURE() << term << ": U+" << std::hex << uint32_t(c);
-            while (termkey_getkey_force(termkey, &key) == TERMKEY_RES_KEY) {
-            }
+            decoder.clear();
         }
-        termkey_destroy(termkey);
     }
 }
 
