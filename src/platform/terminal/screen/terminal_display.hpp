@@ -77,6 +77,9 @@ class TerminalDisplay : public Display {
     // The bytes that give the terminal back to the shell: attributes reset, cursor in its usual
     // shape and shown. Written at the end, and by the signal handlers.
     std::string reset_sequence() const;
+    // Keypad transmit on and off (smkx, rmkx): the keys then send what the terminfo entry names.
+    const std::string& keypad_on() const { return entry_.smkx; }
+    const std::string& keypad_off() const { return entry_.rmkx; }
 
     // From now on output waits for flush() (or the display's end).
     void hold_output() { held_ = true; }
