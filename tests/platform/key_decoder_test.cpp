@@ -732,5 +732,56 @@ TEST(KeyDecoderTest, ClearForgetsEverythingHeld) {
     EXPECT_EQ(decoder.next(), ch('b'));
 }
 
+// Runs that would otherwise be held whole, pushed a byte at a time and in large pieces: after
+// every push and the keys it completes, the decoder holds one short sequence at most, and gives
+// no more keys than bytes.
+TEST(KeyDecoderTest, HoldsOneShortSequenceAtMostWhateverComes) {
+    struct Run {
+        std::string start;
+        std::string unit;  // repeated
+    };
+    const std::vector<Run> runs = {
+        {"", "\x1B"},     {"\x1B[", "1"},  {"\x1B[", ";"}, {"\x1B\x1B[", "1;"},  {"\x1B[", " "},
+        {"", "\x1BO"},    {"", "\x1B[1$"}, {"", "\xC3"},   {"", "\xF7\x80\x80"}, {"", "\x9B"},
+        {"", "\x1B\xC3"}, {"\x1B]", "a"},  {"", "\x1BP"},  {"linux", "\x1B[["},
+    };
+    for (const Run& run : runs) {
+        std::string bytes = run.start == "linux" ? "" : run.start;
+        while (bytes.size() < 20'000)
+            bytes += run.unit;
+        for (size_t piece : {size_t{1}, size_t{4096}}) {
+            KeyDecoder decoder(run.start == "linux" ? "linux" : "xterm-256color");
+            size_t keys = 0;
+            size_t most = 0;
+            for (size_t at = 0; at < bytes.size(); at += piece) {
+                decoder.push(std::string_view(bytes).substr(at, piece));
+                while (decoder.next())
+                    ++keys;
+                most = std::max(most, decoder.held());
+            }
+            EXPECT_LE(most, KeyDecoder::most_held) << "piece " << piece << ", unit " << run.unit;
+            EXPECT_LE(keys, bytes.size()) << "piece " << piece << ", unit " << run.unit;
+        }
+    }
+}
+
+// An OSC or DCS string is one unknown key once it has ended, wherever it ends (an ST inside a
+// UTF-8 character's bytes too); one that does not end within a CSI sequence's length is Alt with
+// its introducer, and what follows keys of their own.
+TEST(KeyDecoderTest, ControlStringsEndOrBecomeAltWithTheirIntroducer) {
+    EXPECT_THAT(decode_complete("xterm-256color", "\x1BP1$r0m\x1B\\x"),
+                ElementsAre(Key::other(), ch('x')));
+    KeyDecoder decoder("xterm-256color");
+    decoder.push("\x1BP1$r0m\x1B");
+    EXPECT_EQ(decoder.next(), std::nullopt);  // ESC \ may be coming
+    decoder.push("\\x");
+    EXPECT_EQ(decoder.next(), Key::other());
+    EXPECT_EQ(decoder.next(), ch('x'));
+    std::vector<Key> long_string = {Key::alt_character(']')};
+    long_string.insert(long_string.end(), 40, ch('a'));
+    EXPECT_THAT(decode_complete("xterm-256color", "\x1B]" + std::string(40, 'a')),
+                ElementsAreArray(long_string));
+}
+
 }  // namespace
 }  // namespace veldrano::platform

@@ -60,6 +60,10 @@ class KeyDecoder {
 
     // Whether bytes are held that wait for the rest of a sequence.
     bool holds_partial() const { return partial_; }
+    // How many bytes are held after next() has given every key it can: an unfinished sequence
+    // or character, never more than most_held, so that every byte pushed costs a bounded amount
+    // of work.
+    size_t held() const { return bytes_.size() - start_; }
     // Whether any byte is still held.
     bool empty() const { return start_ == bytes_.size(); }
     // How long the rest of a sequence may take to arrive before the held bytes are taken as they
@@ -73,6 +77,8 @@ class KeyDecoder {
     // A CSI sequence longer than this is no key (the longest key sequence is far shorter), nor
     // an OSC or DCS string that has not ended within it.
     static constexpr size_t longest_sequence = 32;
+    // ESC, ESC [ (or ] or P) and the rest: a run of ESC bytes is read as its last two.
+    static constexpr size_t most_held = 2 + longest_sequence + 1;
 
   private:
     // The outcome of reading at the start of the bytes: a key and the bytes it took; bytes taken
