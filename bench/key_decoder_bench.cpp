@@ -5,8 +5,7 @@
 // produces them. And a long run of ESC bytes, whose cost must stay linear in its length.
 //
 //   build/release/bench/key_decoder_bench --benchmark_filter='KeyDecoder/'
-//   valgrind --tool=callgrind build/release/bench/key_decoder_bench
-//       --benchmark_filter='KeyDecoder/text' --benchmark_min_time=0.05   (instructions)
+//   bench/paste-instructions build/release   (instructions per key of each paste, callgrind)
 
 #include <benchmark/benchmark.h>
 
@@ -69,9 +68,12 @@ size_t decode_in_reads(veldrano::platform::KeyDecoder& decoder, const std::strin
 void BM_KeyDecoder(benchmark::State& state, const std::string& (*paste_of)()) {
     const std::string& bytes = paste_of();
     veldrano::platform::KeyDecoder decoder("xterm-256color");
+    size_t keys = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(decode_in_reads(decoder, bytes));
+        benchmark::DoNotOptimize(keys = decode_in_reads(decoder, bytes));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    state.counters["keys"] = static_cast<double>(keys);  // of one paste
+    state.counters["reads"] = static_cast<double>((bytes.size() + 4095) / 4096);
 }
 BENCHMARK_CAPTURE(BM_KeyDecoder, text, the_text);
 BENCHMARK_CAPTURE(BM_KeyDecoder, mixed, the_paste);
