@@ -711,6 +711,18 @@ TEST(KeyDecoderTest, PlainKeysAfterSequencesAndAlt) {
     }
 }
 
+// A CSI sequence that runs on past the longest a key has (ESC [ and longest_sequence bytes) is one
+// unknown key of that length, and every byte after it is a key of its own.
+TEST(KeyDecoderTest, ASequenceThatRunsOnIsCutAtTheLongestAKeyHas) {
+    const size_t over = 7;  // digits beyond the longest sequence
+    const std::string bytes =
+        "\x1B[" + std::string(KeyDecoder::longest_sequence + over, '1') + "~ok";
+    std::vector<Key> expected = {Key::other()};
+    expected.insert(expected.end(), over, ch('1'));
+    expected.insert(expected.end(), {ch('~'), ch('o'), ch('k')});
+    EXPECT_THAT(decode_complete("xterm-256color", bytes), ElementsAreArray(expected));
+}
+
 TEST(KeyDecoderTest, ASequenceLongerThanTheBufferIsTakenApart) {
     std::string bytes = "\x1B[";
     bytes += std::string(1000, '1');
