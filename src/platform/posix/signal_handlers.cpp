@@ -191,7 +191,7 @@ void set_terminal_program_mode(const termios* mode) {
 void set_terminal_start_bytes(std::string_view bytes) {
     RestoreSignalsBlocked blocked;
     start_bytes.length = std::min(bytes.size(), sizeof start_bytes.bytes - 1);
-    std::memcpy(start_bytes.bytes, bytes.data(), start_bytes.length);
+    if (start_bytes.length > 0) std::memcpy(start_bytes.bytes, bytes.data(), start_bytes.length);
 }
 
 void retake_terminal_now() {
