@@ -123,8 +123,9 @@ const std::vector<Sent> xterm = {
     {Key::character('7'), "\x1BOw", "7"},     // the keypad's 7 without Num Lock's digits
 };
 
-// tmux 3.3a and GNU screen 4.09 (what they send to the program in their panes): Home and End as
-// ESC [ 1 ~ and ESC [ 4 ~ in either mode, the arrows as xterm's.
+// tmux 3.3a (what it sends to the program in its panes, measured with send-keys) and GNU screen,
+// whose entries say the same: Home and End as ESC [ 1 ~ and ESC [ 4 ~ in either mode, the arrows
+// as xterm's, Shift+Right ESC [ 1 ; 2 C.
 const std::vector<Sent> multiplexers = {
     {named(KeyName::up), "\x1BOA", "\x1B[A"},    {named(KeyName::down), "\x1BOB", "\x1B[B"},
     {named(KeyName::right), "\x1BOC", "\x1B[C"}, {named(KeyName::left), "\x1BOD", "\x1B[D"},
@@ -132,24 +133,38 @@ const std::vector<Sent> multiplexers = {
     {named(KeyName::left, C), "\x1B[1;5D", ""},  {named(KeyName::right, C), "\x1B[1;5C", ""},
     {named(KeyName::end, C), "\x1B[1;5F", ""},   {named(KeyName::tab, S), "\x1B[Z", ""},
     {named(KeyName::f1), "\x1BOP", ""},          {named(KeyName::f12), "\x1B[24~", ""},
+    {named(KeyName::right, S), "\x1B[1;2C", ""}, {named(KeyName::f5), "\x1B[15~", ""},
 };
 
-// rxvt-unicode 9.31: Home and End ESC [ 7 ~ and ESC [ 8 ~, the modified keys in its own forms
-// ($ Shift, ^ Ctrl; ESC O a-d Ctrl+arrows, ESC [ a-d Shift+arrows), F1-F12 in the VT220 form.
+// rxvt-unicode 9.30: Home and End ESC [ 7 ~ and ESC [ 8 ~, the modified keys in its own forms
+// ($ Shift, ^ Ctrl; ESC O a-d Ctrl+arrows, ESC [ a-d Shift+arrows), F1-F12 in the VT220 form;
+// the arrows in CSI form in either mode (its smkx has no DECCKM), SS3 where an application sets
+// DECCKM.
 const std::vector<Sent> rxvt = {
-    {named(KeyName::up), "\x1BOA", "\x1B[A"},   {named(KeyName::right), "\x1BOC", "\x1B[C"},
-    {named(KeyName::left), "\x1BOD", "\x1B[D"}, {named(KeyName::home), "\x1B[7~", ""},
-    {named(KeyName::end), "\x1B[8~", ""},       {named(KeyName::left, C), "\x1BOd", ""},
-    {named(KeyName::right, C), "\x1BOc", ""},   {named(KeyName::end, C), "\x1B[8^", ""},
-    {named(KeyName::home, C), "\x1B[7^", ""},   {named(KeyName::page_up, C), "\x1B[5^", ""},
-    {named(KeyName::right, S), "\x1B[c", ""},   {named(KeyName::left, S), "\x1B[d", ""},
-    {named(KeyName::up, S), "\x1B[a", ""},      {named(KeyName::home, S), "\x1B[7$", ""},
-    {named(KeyName::tab, S), "\x1B[Z", ""},     {named(KeyName::f1), "\x1B[11~", ""},
-    {named(KeyName::f4), "\x1B[14~", ""},       {named(KeyName::f12), "\x1B[24~", ""},
-    {named(KeyName::f3, S), "\x1B[25~", ""},    {named(KeyName::f1, C), "\x1B[11^", ""},
+    {named(KeyName::up), "\x1B[A", "\x1BOA"},
+    {named(KeyName::right), "\x1B[C", "\x1BOC"},
+    {named(KeyName::left), "\x1B[D", "\x1BOD"},
+    {named(KeyName::enter), "\x1BOM", "\r"},  // the keypad's Enter
+    {named(KeyName::home), "\x1B[7~", ""},
+    {named(KeyName::end), "\x1B[8~", ""},
+    {named(KeyName::left, C), "\x1BOd", ""},
+    {named(KeyName::right, C), "\x1BOc", ""},
+    {named(KeyName::end, C), "\x1B[8^", ""},
+    {named(KeyName::home, C), "\x1B[7^", ""},
+    {named(KeyName::page_up, C), "\x1B[5^", ""},
+    {named(KeyName::right, S), "\x1B[c", ""},
+    {named(KeyName::left, S), "\x1B[d", ""},
+    {named(KeyName::up, S), "\x1B[a", ""},
+    {named(KeyName::home, S), "\x1B[7$", ""},
+    {named(KeyName::tab, S), "\x1B[Z", ""},
+    {named(KeyName::f1), "\x1B[11~", ""},
+    {named(KeyName::f4), "\x1B[14~", ""},
+    {named(KeyName::f12), "\x1B[24~", ""},
+    {named(KeyName::f3, S), "\x1B[25~", ""},
+    {named(KeyName::f1, C), "\x1B[11^", ""},
 };
 
-// The Linux console (Linux 6.1; its entry has no keypad transmit): F1-F5 ESC [ [ A-E.
+// The Linux console, as its terminfo entry describes it (no keypad transmit): F1-F5 ESC [ [ A-E.
 const std::vector<Sent> linux_console = {
     {named(KeyName::up), "\x1B[A", ""},     {named(KeyName::left), "\x1B[D", ""},
     {named(KeyName::home), "\x1B[1~", ""},  {named(KeyName::end), "\x1B[4~", ""},
@@ -158,7 +173,8 @@ const std::vector<Sent> linux_console = {
     {named(KeyName::tab, S), "\x1B\t", ""},
 };
 
-// st 0.9: Ins, Del and Ctrl+End without keypad transmit as ESC [ 4 h, ESC [ P, ESC [ J.
+// st 0.9: Ins, Del and Ctrl+End without keypad transmit as ESC [ 4 h, ESC [ P, ESC [ J; Home
+// ESC [ H without it and ESC [ 1 ~ with it, End ESC [ 4 ~ in either mode.
 const std::vector<Sent> st = {
     {named(KeyName::insert), "\x1B[2~", "\x1B[4h"},
     {named(KeyName::del), "\x1B[3~", "\x1B[P"},

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The rows of what terminals send, by group: the terminals, the fact measured there, and which
-// terminal types the group applies to. Measured by reading the bytes with `od -c` in a raw
-// terminal (stty raw -echo) inside the emulator, before and after `tput smkx`.
+// terminal types the group applies to. Measured by reading the bytes of each key in a raw
+// terminal inside the emulator (stty raw -echo; cat > file; then od -c), before and after
+// `tput smkx`: xterm 379, rxvt-unicode 9.30 and st 0.9 under Xvfb with the keys sent by xdotool,
+// tmux 3.3a with its send-keys.
 #include "platform/terminal/keys/key_rows.hpp"
 
 #include <array>
@@ -19,10 +21,11 @@ struct Row {
     Key key;
 };
 
-// The SS3 forms. xterm 379, tmux 3.3a, GNU screen 4.09, rxvt-unicode 9.31, st 0.9, VTE and the
-// Linux console send the cursor keys as CSI A-D without keypad transmit and as SS3 A-D (ESC O A)
-// with it (DECCKM, part of smkx); xterm and st send Home and End as CSI H/F or SS3 H/F the same
-// way, and F1-F4 as SS3 P-S in either mode. SS3 Z is Shift+Tab where a terminal sends it so.
+// The SS3 forms. xterm, tmux and st send the cursor keys as CSI A-D without keypad transmit and
+// as SS3 A-D (ESC O A) with it (the DECCKM of their smkx); rxvt-unicode, whose smkx has no DECCKM,
+// sends CSI A-D in either mode and SS3 A-D only where an application sets DECCKM itself. xterm
+// sends Home and End as CSI H/F without keypad transmit and as SS3 H/F with it; all of them send
+// F1-F4 as SS3 P-S (rxvt-unicode: CSI 11 ~ ...). SS3 Z is Shift+Tab where a terminal sends it so.
 constexpr std::array<Row, 13> ss3_keys = {{
     {"\x1BOA", Key::named(KeyName::up)},
     {"\x1BOB", Key::named(KeyName::down)},
@@ -40,8 +43,10 @@ constexpr std::array<Row, 13> ss3_keys = {{
 }};
 
 // The numeric keypad in application mode (DECKPAM, the ESC = of smkx on xterm, tmux, screen, st
-// and rxvt-unicode): ESC O j .. ESC O y for * + , - . / 0-9, ESC O X for =. The keys are the
-// characters printed on them, as the keypad types them without that mode.
+// and rxvt-unicode): ESC O j .. ESC O y for * + , - . / 0-9, ESC O X for =, ESC O M for Enter
+// (xterm and rxvt-unicode after smkx: keypad Enter ESC O M; with Num Lock on, the digits stay
+// digits). The keys are the characters printed on them, as the keypad types them without that
+// mode.
 constexpr std::array<Row, 17> application_keypad = {{
     {"\x1BOj", Key::character('*')},
     {"\x1BOk", Key::character('+')},
@@ -62,7 +67,7 @@ constexpr std::array<Row, 17> application_keypad = {{
     {"\x1BOX", Key::character('=')},
 }};
 
-// rxvt-unicode 9.31: Shift+arrows ESC [ a-d, Ctrl+arrows ESC O a-d, in either keypad mode.
+// rxvt-unicode: Shift+arrows ESC [ a-d, Ctrl+arrows ESC O a-d, in either keypad mode.
 // Taken under every terminal type, since rxvt often runs with TERM=xterm and no other terminal
 // sends these.
 constexpr std::array<Row, 8> rxvt_arrows = {{
@@ -76,7 +81,8 @@ constexpr std::array<Row, 8> rxvt_arrows = {{
     {"\x1BOd", Key::named(KeyName::left, C)},
 }};
 
-// The Linux console (Linux 6.1): F1-F5 are ESC [ [ A .. ESC [ [ E.
+// The Linux console (its terminfo entry, linux, says so too; no console was at hand to measure):
+// F1-F5 are ESC [ [ A .. ESC [ [ E.
 constexpr std::array<Row, 5> linux_console = {{
     {"\x1B[[A", Key::named(KeyName::f1)},
     {"\x1B[[B", Key::named(KeyName::f2)},
@@ -85,9 +91,9 @@ constexpr std::array<Row, 5> linux_console = {{
     {"\x1B[[E", Key::named(KeyName::f5)},
 }};
 
-// st 0.9 without keypad transmit: Ins ESC [ 4 h, Del ESC [ P, Ctrl+End ESC [ J (after smkx it
-// sends its entry's ESC [ 2 ~, ESC [ 3 ~ and ESC [ 1 ; 5 F). Only under st's own types: elsewhere
-// ESC [ P is F1.
+// st without keypad transmit: Ins ESC [ 4 h, Del ESC [ P, Ctrl+End ESC [ J (after smkx it sends
+// its entry's ESC [ 2 ~, ESC [ 3 ~ and ESC [ 1 ; 5 F; Home is ESC [ H before, ESC [ 1 ~ after).
+// Only under st's own types: elsewhere ESC [ P is F1.
 constexpr std::array<Row, 3> st_without_keypad = {{
     {"\x1B[4h", Key::named(KeyName::insert)},
     {"\x1B[P", Key::named(KeyName::del)},
@@ -100,7 +106,7 @@ void add_rows(KeyTable& table, const std::array<Row, n>& rows) {
         table.add(row.sequence, row.key);
 }
 
-// rxvt-unicode 9.31: the VT220-numbered keys (ESC [ n ~) with Shift end in $, with Ctrl in ^,
+// rxvt-unicode: the VT220-numbered keys (ESC [ n ~) with Shift end in $, with Ctrl in ^,
 // with Ctrl+Shift in @ (Shift+Home is ESC [ 7 $, Ctrl+F1 ESC [ 11 ^). rxvt numbers its function
 // keys the VT220 way. Taken under every terminal type, as the arrows above.
 void add_rxvt_numbered(KeyTable& table) {
