@@ -584,6 +584,8 @@ TEST(KeyDecoderTest, ARunOfEscBytesIsOneKey) {
     for (const std::string& term : all_terms) {
         EXPECT_THAT(decode(term, "\x1B\x1B\x1B"), ElementsAre(named(KeyName::escape, A)));
         EXPECT_THAT(decode_complete(term, "\x1B\x1B\x1B[A"), ElementsAre(named(KeyName::up, A)));
+        EXPECT_THAT(decode_complete(term, "\x1B\x1B\x1B\x1BOd"),
+                    ElementsAre(named(KeyName::left, C | A)));
         EXPECT_THAT(decode_complete(term,
                                     "\x1B\x1B\x1B\x1B"
                                     "x\x1B\x1B\x1B\x1B\x1B"
@@ -742,6 +744,23 @@ TEST(KeyDecoderTest, ClearForgetsEverythingHeld) {
     EXPECT_FALSE(decoder.holds_partial());
     decoder.push("b");
     EXPECT_EQ(decoder.next(), ch('b'));
+}
+
+// The sequences of one read, each complete one a key as it comes; the unfinished one at the end
+// held, and taken as it stands once the escape wait is over.
+TEST(KeyDecoderTest, EachCompleteSequenceOfAReadIsAKeyAndTheLastWaits) {
+    KeyDecoder decoder("xterm-256color");
+    decoder.push("\x1B[A\x1BOdx\x1B[1;5~\x1B\x1B[2$y\x1B[?1h\x1B[7");
+    std::vector<Key> keys;
+    while (std::optional<Key> key = decoder.next())
+        keys.push_back(*key);
+    EXPECT_THAT(keys, ElementsAre(named(KeyName::up), named(KeyName::left, C), ch('x'),
+                                  named(KeyName::home, C), named(KeyName::insert, A | S), ch('y'),
+                                  Key::other()));
+    EXPECT_TRUE(decoder.holds_partial());
+    EXPECT_EQ(decoder.next_forced(), Key::alt_character('['));
+    EXPECT_EQ(decoder.next_forced(), ch('7'));
+    EXPECT_TRUE(decoder.empty());
 }
 
 // Runs that would otherwise be held whole, pushed a byte at a time and in large pieces: after
