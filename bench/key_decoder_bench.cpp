@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Decoding a long paste: our decoder (libtermkey behind the sequence guard) beside libtermkey
-// alone, the peer it wraps, and the stream decoder of piped input. Two pastes: one of text
-// (words, accented letters, box characters, a CR at each line's end), as a user pastes it, and
-// one that mixes text, UTF-8 characters and escape sequences as an editing session produces
-// them. And a long run of ESC bytes, whose cost must stay linear in its length.
+// Decoding a long paste: the terminal's key decoder beside the stream decoder of piped input. Two
+// pastes: one of text (words, accented letters, box characters, a CR at each line's end), as a user
+// pastes it, and one that mixes text, UTF-8 characters and escape sequences as an editing session
+// produces them. And a long run of ESC bytes, whose cost must stay linear in its length.
 //
-//   build/release/bench/key_decoder_bench --benchmark_filter='KeyDecoder/|Libtermkey'
-//   valgrind --tool=callgrind build/release/bench/key_decoder_bench
-//       --benchmark_filter='KeyDecoder/text' --benchmark_min_time=0.05   (instructions)
+//   build/release/bench/key_decoder_bench --benchmark_filter='KeyDecoder/'
+//   bench/paste-instructions build/release   (instructions per key of each paste, callgrind)
 
 #include <benchmark/benchmark.h>
-#include <termkey.h>
 
 #include <random>
 #include <string>
@@ -71,9 +68,12 @@ size_t decode_in_reads(veldrano::platform::KeyDecoder& decoder, const std::strin
 void BM_KeyDecoder(benchmark::State& state, const std::string& (*paste_of)()) {
     const std::string& bytes = paste_of();
     veldrano::platform::KeyDecoder decoder("xterm-256color");
+    size_t keys = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(decode_in_reads(decoder, bytes));
+        benchmark::DoNotOptimize(keys = decode_in_reads(decoder, bytes));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    state.counters["keys"] = static_cast<double>(keys);  // of one paste
+    state.counters["reads"] = static_cast<double>((bytes.size() + 4095) / 4096);
 }
 BENCHMARK_CAPTURE(BM_KeyDecoder, text, the_text);
 BENCHMARK_CAPTURE(BM_KeyDecoder, mixed, the_paste);
@@ -89,29 +89,6 @@ void BM_KeyDecoderEscRun(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_KeyDecoderEscRun)->RangeMultiplier(4)->Range(64 << 10, 16 << 20)->Complexity();
-
-void BM_LibtermkeyAlone(benchmark::State& state, const std::string& (*paste_of)()) {
-    const std::string& bytes = paste_of();
-    TermKey* termkey = termkey_new_abstract("xterm-256color", TERMKEY_FLAG_UTF8);
-    for (auto _ : state) {
-        size_t keys = 0;
-        size_t at = 0;
-        TermKeyKey key;
-        while (at < bytes.size()) {
-            const size_t n = termkey_push_bytes(termkey, bytes.data() + at, bytes.size() - at);
-            if (n != static_cast<size_t>(-1)) at += n;
-            while (termkey_getkey(termkey, &key) == TERMKEY_RES_KEY)
-                ++keys;
-        }
-        while (termkey_getkey_force(termkey, &key) == TERMKEY_RES_KEY)
-            ++keys;
-        benchmark::DoNotOptimize(keys);
-    }
-    termkey_destroy(termkey);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
-BENCHMARK_CAPTURE(BM_LibtermkeyAlone, text, the_text);
-BENCHMARK_CAPTURE(BM_LibtermkeyAlone, mixed, the_paste);
 
 void BM_StreamKeyDecoder(benchmark::State& state, const std::string& (*paste_of)()) {
     const std::string& bytes = paste_of();

@@ -48,6 +48,8 @@ const char* const veldrano = std::getenv("VELDRANO_BENCH_PROGRAM") != nullptr
                                  ? std::getenv("VELDRANO_BENCH_PROGRAM")
                                  : VELDRANO_BINARY;
 constexpr const char* true_program = "/bin/true";
+// The floor of start-up to the title: a C++ program that writes the title's prompt and ends.
+constexpr const char* title_floor = VELDRANO_TITLE_FLOOR;
 
 // A file holding the keys of one pass: Enter at the title, an empty choice, Enter at the exit.
 std::string keys_file(std::string_view keys) {
@@ -154,6 +156,12 @@ void BM_TerminalStartup_Veldrano(benchmark::State& state) {
     for (auto _ : state) {
         PtyChild child(veldrano);
         if (!child.read_until("continue...")) state.SkipWithError("no title screen");
+    }
+}
+void BM_TerminalStartup_Floor(benchmark::State& state) {
+    for (auto _ : state) {
+        PtyChild child(title_floor);
+        if (!child.read_until("continue...")) state.SkipWithError("no prompt");
     }
 }
 void BM_TerminalStartup_True(benchmark::State& state) {
@@ -310,6 +318,7 @@ BENCHMARK(BM_PlainStartup_True)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFullPass_Veldrano)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFullPass_True)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalStartup_Veldrano)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalStartup_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalStartup_True)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory_Terminal)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory_Plain)->Iterations(20)->Unit(benchmark::kMillisecond);

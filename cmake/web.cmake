@@ -2,7 +2,7 @@
 # The WebAssembly build (emcmake cmake): the program for the page, built from the same sources
 # as the terminal program with the page's backend (src/platform/web/) in place of the terminal.
 # The plain stream's sources come along, so that the same .wasm also runs as a plain stream of
-# lines under node. No terminal source is built: no libtermkey, no terminfo.
+# lines under node. No terminal source is built: no terminfo.
 
 veldrano_platform_sources(platform_sources open_page.cpp text posix stream web)
 add_library(veldrano_platform STATIC ${platform_sources})

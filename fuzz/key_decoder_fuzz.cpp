@@ -42,9 +42,9 @@ void check_well_formed(const Key& key) {
     }
 }
 
-const char* const terms[] = {"xterm-256color", "screen-256color", "tmux-256color",
-                             "rxvt-unicode",   "linux",           "rxvt",
-                             "dumb",           "no-such-terminal"};
+const char* const terms[] = {
+    "xterm-256color", "screen-256color",  "tmux-256color", "rxvt-unicode", "linux", "rxvt",
+    "dumb",           "no-such-terminal", "st-256color",   "vt100"};
 
 // One decoder per terminal type and encoding, built on first use and kept: building one loads
 // its terminfo entry, which would cost far more than decoding the input. Each input drains its
@@ -82,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
                 ++keys;
             }
+            // What is left waits for the rest of one short sequence at most.
+            check(decoder.held() <= veldrano::platform::KeyDecoder::most_held);
         };
         for (size_t at = 0; at < bytes.size(); at += piece) {
             decoder.push(bytes.substr(at, piece));

@@ -127,14 +127,22 @@ TerminalDisplay* open_display(Platform& platform, const Sides& sides) {
 }
 
 // Raw mode where the keys are typed on a terminal; no echo where only the output is the
-// full-screen display. Either way the display's reset bytes give the terminal back.
+// full-screen display. Either way the display's reset bytes give the terminal back. Where the keys
+// are typed on the full-screen display's terminal, keypad transmit is on while the program has
+// it (as curses' keypad() does): the keys then send what the terminfo entry names, which st
+// needs for Ins, Del and Ctrl+End.
 void open_session(Platform& platform, const Sides& sides, TerminalDisplay* terminal_display) {
-    const std::string reset_bytes =
-        terminal_display != nullptr ? terminal_display->reset_sequence() : "";
+    std::string reset_bytes = terminal_display != nullptr ? terminal_display->reset_sequence() : "";
     const int reset_fd = terminal_display != nullptr ? sides.output_fd : -1;
     if (sides.input_is_terminal) {
-        platform.session = std::make_unique<TerminalSession>(
-            sides.input_fd, TerminalSession::Mode::raw, reset_fd, reset_bytes);
+        std::string keypad_on;
+        if (terminal_display != nullptr) {
+            keypad_on = terminal_display->keypad_on();
+            reset_bytes += terminal_display->keypad_off();
+        }
+        platform.session =
+            std::make_unique<TerminalSession>(sides.input_fd, TerminalSession::Mode::raw, reset_fd,
+                                              std::move(reset_bytes), std::move(keypad_on));
     } else if (terminal_display != nullptr) {
         platform.session = std::make_unique<TerminalSession>(
             sides.output_fd, TerminalSession::Mode::no_echo, reset_fd, reset_bytes);

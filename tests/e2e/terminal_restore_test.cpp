@@ -9,8 +9,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "platform/terminal/screen/terminfo.hpp"
 #include "support/emulated_terminal.hpp"
 #include "support/program_runs.hpp"
 #include "support/pty.hpp"
@@ -37,6 +39,22 @@ const std::string title_prompt = "Press the enter key to continue...";
 const std::string menu_prompt = "Enter your choice now";
 const std::string hit_any_key = "Hit any key to return to system";
 
+// Whether the program's output leaves keypad transmit on: the terminal type's smkx came after
+// its last rmkx.
+bool keypad_transmit_on(const std::string& output) {
+    static const std::optional<platform::TerminfoEntry> entry = [] {
+        std::string why;
+        return platform::load_terminfo("xterm-256color", 2, why);
+    }();
+    if (!entry || entry->smkx.empty() || entry->rmkx.empty()) {
+        ADD_FAILURE() << "xterm-256color has no keypad transmit";
+        return false;
+    }
+    const size_t on = output.rfind(entry->smkx);
+    const size_t off = output.rfind(entry->rmkx);
+    return on != std::string::npos && (off == std::string::npos || on > off);
+}
+
 // Starts the program and waits for its title screen; the terminal is then in raw mode (with the
 // keys from elsewhere, only its echo is off).
 void start(PtySession& program, bool keys_from_pipe = false) {
@@ -45,10 +63,13 @@ void start(PtySession& program, bool keys_from_pipe = false) {
     EXPECT_FALSE(same_settings(mode, program.settings_before()));
     EXPECT_EQ(mode.c_lflag & ECHO, 0u);
     EXPECT_EQ(mode.c_lflag & ICANON, keys_from_pipe ? ICANON : 0u);
+    // The keys are read in keypad-transmit mode where they are typed on the terminal.
+    EXPECT_EQ(keypad_transmit_on(program.output()), !keys_from_pipe);
 }
 
 void expect_restored(PtySession& program) {
     EXPECT_TRUE(same_settings(program.settings(), program.settings_before()));
+    EXPECT_FALSE(keypad_transmit_on(program.output()));
     EXPECT_TRUE(program.terminal().cursor_visible());
     // The shell's colours are back: what comes next has the default colours.
     program.terminal().write("x");
@@ -179,6 +200,7 @@ TEST(TerminalRestore, StopAndContinue) {
     // the process stops itself, and a SIGCONT sent in between would be lost.
     ASSERT_TRUE(
         program.wait_until([&](const EmulatedTerminal&) { return is_stopped(program.pid()); }));
+    EXPECT_FALSE(keypad_transmit_on(program.output()));
     program.terminal().write("\x1b[0m\x1b[2J\x1b[H[1]+  Stopped");
     kill(program.pid(), SIGCONT);
     // Back in raw mode, the screen drawn again.
@@ -186,6 +208,7 @@ TEST(TerminalRestore, StopAndContinue) {
         [&](const EmulatedTerminal&) { return same_settings(program.settings(), raw); }));
     ASSERT_TRUE(program.wait_for_text(24, title_prompt)) << program.output();
     EXPECT_NE(program.terminal().row_text(5).find("Veldrano Program"), std::string::npos);
+    EXPECT_TRUE(keypad_transmit_on(program.output()));
     kill(program.pid(), SIGTERM);
     ASSERT_TRUE(program.wait_exit()) << "the program did not end";
     EXPECT_TRUE(program.ended_by_signal());

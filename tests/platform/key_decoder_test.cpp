@@ -3,12 +3,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <termkey.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/text/typed_character.hpp"
 #include "platform/text/utf8.hpp"
 #include "support/key_text.hpp"
 
@@ -432,8 +432,8 @@ TEST(KeyDecoderTest, InvalidUtf8IsOtherAndTheBytesAfterItSurvive) {
 
 // A character cut short by the escape wait is one unknown key, and the bytes after the wait are
 // keys of their own: never the rest of that character, nor text made of the bytes the decoder
-// uses inside (the phantom "0z" of ESC [ 0 z). The rows are the fuzzer's crash inputs (seeds
-// torn_character_* and crash-* of the key decoder's fuzzer); the last three crashed libtermkey.
+// uses inside. The rows are the fuzzer's crash inputs of the decoder that came before this one
+// (seeds torn_character_* and crash-* of the key decoder's fuzzer).
 TEST(KeyDecoderTest, ACharacterTornByTheEscapeWaitLeavesNothingBehind) {
     struct Torn {
         std::string before;  // the wait passes after these
@@ -516,9 +516,9 @@ TEST(KeyDecoderTest, UnknownSequencesAreOther) {
     expect_rows({"xterm-256color", "linux", "rxvt-unicode"}, rows);
 }
 
-// CSI sequences with intermediate bytes or private markers crash libtermkey or come out of it
-// unfilled; they never reach it.
-TEST(KeyDecoderTest, SequencesLibtermkeyCannotReadAreOther) {
+// CSI sequences with intermediate bytes or private markers, too many parameters or digits, are
+// one unknown key each.
+TEST(KeyDecoderTest, MalformedSequencesAreOther) {
     const std::vector<Row> rows = {
         {"\x1B[$C", Key::other()},      {"\x1B[1;2$C", Key::other()},
         {"\x1B[ C", Key::other()},      {"\x1B[$R", Key::other()},
@@ -559,8 +559,7 @@ TEST(KeyDecoderTest, ControlStringsAreOtherAndTheirIntroducersAlt) {
                     ElementsAre(Key::other(), ch('q')));
         EXPECT_THAT(decode_complete(term, "\x1BP>|xterm\x1B\\q"),
                     ElementsAre(Key::other(), ch('q')));
-        // An ST among a character's bytes ends the string; the 8-bit CSI after it is unknown,
-        // with intermediate bytes that would make libtermkey read past its tables.
+        // An ST among a character's bytes ends the string; the 8-bit CSI after it is unknown.
         EXPECT_THAT(decode_complete(term, "\x1B]\xFC\x9C\x9B/A"),
                     ElementsAre(Key::other(), Key::other(), ch('/'), ch('A')));
         EXPECT_THAT(decode(term, "\x1B]"), ElementsAre(Key::alt_character(']')));
@@ -580,11 +579,13 @@ TEST(KeyDecoderTest, AnUnfinishedSequenceIsTakenAsItStands) {
 }
 
 // A run of ESC bytes is one key, however long: Alt with what its last two begin. It is never held
-// whole (see the sequence guard's tests), and nothing comes out before the run has ended.
+// whole, and nothing comes out before the run has ended.
 TEST(KeyDecoderTest, ARunOfEscBytesIsOneKey) {
     for (const std::string& term : all_terms) {
         EXPECT_THAT(decode(term, "\x1B\x1B\x1B"), ElementsAre(named(KeyName::escape, A)));
         EXPECT_THAT(decode_complete(term, "\x1B\x1B\x1B[A"), ElementsAre(named(KeyName::up, A)));
+        EXPECT_THAT(decode_complete(term, "\x1B\x1B\x1B\x1BOd"),
+                    ElementsAre(named(KeyName::left, C | A)));
         EXPECT_THAT(decode_complete(term,
                                     "\x1B\x1B\x1B\x1B"
                                     "x\x1B\x1B\x1B\x1B\x1B"
@@ -650,33 +651,25 @@ TEST(KeyDecoderTest, LongPasteKeepsEveryKeyInOrder) {
     EXPECT_THAT(keys, ElementsAreArray(expected));
 }
 
-// The decoder reads a printable or UTF-8 character that comes alone without libtermkey: that is
-// sound only because libtermkey reads each of them alone as that very character, on every
-// terminal (every code point of the first planes, and samples of the rest). Not so: U+0080-U+009F
-// and the last two code points of each plane, which the decoder leaves to libtermkey.
-TEST(KeyDecoderTest, LibtermkeyReadsEveryLoneCharacterAsItself) {
+// Every character typed alone is that character, on every terminal: every code point of the
+// first planes, and samples of the rest; U+0080-U+009F and the last two code points of each plane
+// are no characters anyone types.
+TEST(KeyDecoderTest, EveryLoneCharacterIsItself) {
     for (const std::string& term : all_terms) {
-        TermKey* termkey = termkey_new_abstract(
-            term.c_str(), TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_CONVERTKP);
-        ASSERT_NE(termkey, nullptr);
+        KeyDecoder decoder(term);
         int differ = 0;
         for (char32_t c = 0x20; c <= 0x10FFFF; c += c < 0x20000 ? 1 : 61) {
             if (c == 0x7F) c = 0xA0;
-            if ((c >= 0xD800 && c <= 0xDFFF) || (c & 0xFFFE) == 0xFFFE) continue;
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
             std::string bytes;
             append_utf8_code_point(bytes, c);
-            termkey_push_bytes(termkey, bytes.data(), bytes.size());
-            TermKeyKey key{};
-            const TermKeyResult result = termkey_getkey(termkey, &key);
-            const bool same =
-                result == TERMKEY_RES_KEY && key.type == TERMKEY_TYPE_UNICODE &&
-                key.code.codepoint == static_cast<long>(c) && key.modifiers == 0 &&
-                termkey_get_buffer_remaining(termkey) == termkey_get_buffer_size(termkey);
+            decoder.push(bytes);
+            const std::optional<Key> key = decoder.next();
+            const Key expected = (c & 0xFFFE) == 0xFFFE ? Key::other() : typed_character(c);
+            const bool same = key == expected && decoder.empty() && !decoder.holds_partial();
             if (!same && ++differ <= 5) ADD_FAILURE() << term << ": U+" << std::hex << uint32_t(c);
-            while (termkey_getkey_force(termkey, &key) == TERMKEY_RES_KEY) {
-            }
+            decoder.clear();
         }
-        termkey_destroy(termkey);
     }
 }
 
@@ -720,6 +713,18 @@ TEST(KeyDecoderTest, PlainKeysAfterSequencesAndAlt) {
     }
 }
 
+// A CSI sequence that runs on past the longest a key has (ESC [ and longest_sequence bytes) is one
+// unknown key of that length, and every byte after it is a key of its own.
+TEST(KeyDecoderTest, ASequenceThatRunsOnIsCutAtTheLongestAKeyHas) {
+    const size_t over = 7;  // digits beyond the longest sequence
+    const std::string bytes =
+        "\x1B[" + std::string(KeyDecoder::longest_sequence + over, '1') + "~ok";
+    std::vector<Key> expected = {Key::other()};
+    expected.insert(expected.end(), over, ch('1'));
+    expected.insert(expected.end(), {ch('~'), ch('o'), ch('k')});
+    EXPECT_THAT(decode_complete("xterm-256color", bytes), ElementsAreArray(expected));
+}
+
 TEST(KeyDecoderTest, ASequenceLongerThanTheBufferIsTakenApart) {
     std::string bytes = "\x1B[";
     bytes += std::string(1000, '1');
@@ -739,6 +744,74 @@ TEST(KeyDecoderTest, ClearForgetsEverythingHeld) {
     EXPECT_FALSE(decoder.holds_partial());
     decoder.push("b");
     EXPECT_EQ(decoder.next(), ch('b'));
+}
+
+// The sequences of one read, each complete one a key as it comes; the unfinished one at the end
+// held, and taken as it stands once the escape wait is over.
+TEST(KeyDecoderTest, EachCompleteSequenceOfAReadIsAKeyAndTheLastWaits) {
+    KeyDecoder decoder("xterm-256color");
+    decoder.push("\x1B[A\x1BOdx\x1B[1;5~\x1B\x1B[2$y\x1B[?1h\x1B[7");
+    std::vector<Key> keys;
+    while (std::optional<Key> key = decoder.next())
+        keys.push_back(*key);
+    EXPECT_THAT(keys, ElementsAre(named(KeyName::up), named(KeyName::left, C), ch('x'),
+                                  named(KeyName::home, C), named(KeyName::insert, A | S), ch('y'),
+                                  Key::other()));
+    EXPECT_TRUE(decoder.holds_partial());
+    EXPECT_EQ(decoder.next_forced(), Key::alt_character('['));
+    EXPECT_EQ(decoder.next_forced(), ch('7'));
+    EXPECT_TRUE(decoder.empty());
+}
+
+// Runs that would otherwise be held whole, pushed a byte at a time and in large pieces: after
+// every push and the keys it completes, the decoder holds one short sequence at most, and gives
+// no more keys than bytes.
+TEST(KeyDecoderTest, HoldsOneShortSequenceAtMostWhateverComes) {
+    struct Run {
+        std::string start;
+        std::string unit;  // repeated
+    };
+    const std::vector<Run> runs = {
+        {"", "\x1B"},     {"\x1B[", "1"},  {"\x1B[", ";"}, {"\x1B\x1B[", "1;"},  {"\x1B[", " "},
+        {"", "\x1BO"},    {"", "\x1B[1$"}, {"", "\xC3"},   {"", "\xF7\x80\x80"}, {"", "\x9B"},
+        {"", "\x1B\xC3"}, {"\x1B]", "a"},  {"", "\x1BP"},  {"linux", "\x1B[["},
+    };
+    for (const Run& run : runs) {
+        std::string bytes = run.start == "linux" ? "" : run.start;
+        while (bytes.size() < 20'000)
+            bytes += run.unit;
+        for (size_t piece : {size_t{1}, size_t{4096}}) {
+            KeyDecoder decoder(run.start == "linux" ? "linux" : "xterm-256color");
+            size_t keys = 0;
+            size_t most = 0;
+            for (size_t at = 0; at < bytes.size(); at += piece) {
+                decoder.push(std::string_view(bytes).substr(at, piece));
+                while (decoder.next())
+                    ++keys;
+                most = std::max(most, decoder.held());
+            }
+            EXPECT_LE(most, KeyDecoder::most_held) << "piece " << piece << ", unit " << run.unit;
+            EXPECT_LE(keys, bytes.size()) << "piece " << piece << ", unit " << run.unit;
+        }
+    }
+}
+
+// An OSC or DCS string is one unknown key once it has ended, wherever it ends (an ST inside a
+// UTF-8 character's bytes too); one that does not end within a CSI sequence's length is Alt with
+// its introducer, and what follows keys of their own.
+TEST(KeyDecoderTest, ControlStringsEndOrBecomeAltWithTheirIntroducer) {
+    EXPECT_THAT(decode_complete("xterm-256color", "\x1BP1$r0m\x1B\\x"),
+                ElementsAre(Key::other(), ch('x')));
+    KeyDecoder decoder("xterm-256color");
+    decoder.push("\x1BP1$r0m\x1B");
+    EXPECT_EQ(decoder.next(), std::nullopt);  // ESC \ may be coming
+    decoder.push("\\x");
+    EXPECT_EQ(decoder.next(), Key::other());
+    EXPECT_EQ(decoder.next(), ch('x'));
+    std::vector<Key> long_string = {Key::alt_character(']')};
+    long_string.insert(long_string.end(), 40, ch('a'));
+    EXPECT_THAT(decode_complete("xterm-256color", "\x1B]" + std::string(40, 'a')),
+                ElementsAreArray(long_string));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/stream/stream_keyboard.hpp"
 #include "platform/terminal/keys/terminal_keyboard.hpp"
 #include "platform/terminal/screen/terminal_display.hpp"
+#include "platform/terminal/screen/terminfo.hpp"
 #include "support/pipe_capture.hpp"
 #include "support/pty.hpp"
 #include "support/pty_pair.hpp"
@@ -97,6 +98,9 @@ class SelectTest : public ::testing::Test {
 
 TEST_F(SelectTest, BothStreamsATerminal) {
     ScopedVariable term("TERM", "xterm-256color");
+    std::string why;
+    const std::optional<TerminfoEntry> entry = load_terminfo("xterm-256color", terminal_, why);
+    ASSERT_TRUE(entry && !entry->smkx.empty() && !entry->rmkx.empty());
     {
         Platform p = open_platform(terminal_, terminal_);
         EXPECT_NE(dynamic_cast<TerminalDisplay*>(p.display.get()), nullptr);
@@ -108,12 +112,15 @@ TEST_F(SelectTest, BothStreamsATerminal) {
         Picture picture;
         picture.at(1, 1) = Cell{0xC9, 0x03};
         p.display->show(picture);
-        // The terminal's output waits until the program waits for input.
-        EXPECT_EQ(terminal_output(), "");
+        // Keypad transmit goes on at once, before any key is read; the picture waits until the
+        // program waits for input.
+        EXPECT_EQ(terminal_output(), entry->smkx);
         p.keyboard->pause();
         EXPECT_NE(terminal_output().find("╔"), std::string::npos);
     }
     EXPECT_TRUE(same_settings(now(), before_));
+    // Given back with keypad transmit off.
+    EXPECT_TRUE(terminal_output().ends_with(entry->rmkx));
 }
 
 TEST_F(SelectTest, TheLocaleDecidesBetweenUtf8AndAscii) {

@@ -73,8 +73,7 @@ TEST_F(TerminalKeyboardTest, DecodesTheTerminalsBytes) {
     EXPECT_EQ(next_key(keyboard), ch(3));  // Ctrl+C in raw mode: a character, not a signal
 }
 
-// Descriptions that give two keys the same string: the keyboard still starts and decodes (under
-// the sanitizers the decoding library's own leak for these is suppressed, not ours).
+// Descriptions that give two keys the same string: the keyboard still starts and decodes.
 TEST_F(TerminalKeyboardTest, TerminalTypesWithDuplicateKeyStrings) {
     for (const char* term : {"cons25", "Eterm"}) {
         SCOPED_TRACE(term);
@@ -87,8 +86,12 @@ TEST_F(TerminalKeyboardTest, TerminalTypesWithDuplicateKeyStrings) {
 
 TEST_F(TerminalKeyboardTest, EscAloneArrivesAfterTheEscapeWait) {
     TerminalKeyboard keyboard(slave_, "xterm-256color", true);
+    const auto typed = std::chrono::steady_clock::now();
     type("\x1B");
     EXPECT_EQ(next_key(keyboard), Key::named(KeyName::escape));
+    // Not before the wait has passed: until then the rest of a sequence may come.
+    EXPECT_GE(std::chrono::steady_clock::now() - typed,
+              std::chrono::milliseconds(KeyDecoder::escape_wait));
     // The bytes after a lone Esc are keys of their own.
     type("x");
     EXPECT_EQ(next_key(keyboard), ch('x'));

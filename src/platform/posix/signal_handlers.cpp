@@ -33,6 +33,12 @@ volatile sig_atomic_t have_terminal_restore = 0;
 // force.
 termios program_mode{};
 volatile sig_atomic_t have_program_mode = 0;
+// The bytes that take the terminal again (keypad transmit on), after program_mode.
+struct StartBytes {
+    char bytes[64]{};
+    size_t length = 0;
+};
+StartBytes start_bytes;
 
 void on_interrupt(int) {
     signal_flags().break_requested.store(true);
@@ -182,10 +188,20 @@ void set_terminal_program_mode(const termios* mode) {
     have_program_mode = mode != nullptr ? 1 : 0;
 }
 
+void set_terminal_start_bytes(std::string_view bytes) {
+    RestoreSignalsBlocked blocked;
+    start_bytes.length = std::min(bytes.size(), sizeof start_bytes.bytes - 1);
+    if (start_bytes.length > 0) std::memcpy(start_bytes.bytes, bytes.data(), start_bytes.length);
+}
+
 void retake_terminal_now() {
     if (!have_terminal_restore || !have_program_mode) return;
     const int saved_errno = errno;
     while (tcsetattr(terminal_restore.fd, TCSANOW, &program_mode) < 0 && errno == EINTR) {
+    }
+    if (terminal_restore.output_fd >= 0) {
+        write_within(terminal_restore.output_fd, start_bytes.bytes, start_bytes.length,
+                     restore_write_ms);
     }
     errno = saved_errno;
 }

@@ -9,7 +9,8 @@
 //   SIGTERM, SIGHUP, SIGQUIT set terminate to the signal number (the program thread restores the
 //                            terminal and ends the process with that signal)
 //   SIGTSTP                  restores the terminal, stops the process; on continuing, takes the
-//                            terminal again (the program's mode, set_terminal_program_mode), and
+//                            terminal again (the program's mode, set_terminal_program_mode, and
+//                            the start bytes, set_terminal_start_bytes), and
 //                            SIGCONT sets continued: the program thread redraws
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT
 //                            restore the terminal, then die of the same signal
@@ -38,7 +39,12 @@ void clear_terminal_restore();
 // sets again when the process goes on after a stop. Copied.
 void set_terminal_program_mode(const termios* mode);
 
-// Sets the program's mode again, as the stop's handler does on going on; async-signal-safe.
+// The bytes written to the restored terminal's output whenever the program takes it again (after
+// its mode is set): keypad transmit on. Copied (at most 63 bytes); empty for none.
+void set_terminal_start_bytes(std::string_view bytes);
+
+// Sets the program's mode again and writes the start bytes, as the stop's handler does on going
+// on; async-signal-safe.
 void retake_terminal_now();
 
 // Restores the terminal as a handler would (the reset bytes, then tcsetattr); async-signal-safe.

@@ -10,14 +10,17 @@
 
 namespace veldrano::platform {
 
-TerminalSession::TerminalSession(int settings_fd, Mode mode, int output_fd, std::string reset_bytes)
+TerminalSession::TerminalSession(int settings_fd, Mode mode, int output_fd, std::string reset_bytes,
+                                 std::string start_bytes)
     : settings_fd_(settings_fd),
       mode_(mode),
       output_fd_(output_fd),
-      reset_bytes_(std::move(reset_bytes)) {
+      reset_bytes_(std::move(reset_bytes)),
+      start_bytes_(std::move(start_bytes)) {
     install_signal_handlers();
     if (tcgetattr(settings_fd_, &saved_) != 0) return;
     set_terminal_restore(settings_fd_, saved_, output_fd_, reset_bytes_);
+    set_terminal_start_bytes(output_fd_ >= 0 ? start_bytes_ : std::string_view{});
     enter();
 }
 
@@ -43,6 +46,7 @@ void TerminalSession::enter() {
         if (errno != EINTR) return;
     }
     set_terminal_program_mode(&settings);
+    if (output_fd_ >= 0) write_all(output_fd_, start_bytes_);
     active_ = true;
 }
 

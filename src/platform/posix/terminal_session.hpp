@@ -18,8 +18,10 @@ class TerminalSession {
         no_echo,  // only the echo off: the keys come from elsewhere, the terminal just shows
     };
     // settings_fd: the terminal whose settings change; output_fd (-1 for none): where
-    // reset_bytes go whenever the terminal is given back.
-    TerminalSession(int settings_fd, Mode mode, int output_fd, std::string reset_bytes);
+    // reset_bytes go whenever the terminal is given back, and start_bytes whenever it is taken
+    // (at the start and after a stop).
+    TerminalSession(int settings_fd, Mode mode, int output_fd, std::string reset_bytes,
+                    std::string start_bytes = {});
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
@@ -43,6 +45,7 @@ class TerminalSession {
     Mode mode_;
     int output_fd_;
     std::string reset_bytes_;
+    std::string start_bytes_;
     termios saved_{};
     bool active_ = false;  // the terminal is in the program's mode
 };

@@ -1,90 +1,58 @@
 // SPDX-License-Identifier: MIT
-// The libtermkey glue: the vetted bytes go into libtermkey, its keys come out translated into
-// ours (the terminals' own meanings from terminal_keys), a sequence that fills its buffer is
-// taken apart, and a held one is let go when the caller forces it.
+// The key decoder's reading: one key at a time from the start of the held bytes, each form by
+// its own function; a form that may still be arriving is left held (or, forced, taken as it
+// stands).
 #include "platform/terminal/keys/key_decoder.hpp"
 
-#include <termkey.h>
-
-#include <algorithm>
 #include <array>
-#include <cstring>
-#include <new>
-#include <stdexcept>
-#include <utility>
 
-#include "platform/terminal/keys/sequence_guard.hpp"
-#include "platform/terminal/keys/terminal_keys.hpp"
-#include "platform/text/cp437.hpp"
+#include "platform/terminal/keys/key_rows.hpp"
+#include "platform/text/typed_character.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace veldrano::platform {
 
 namespace {
 
-uint8_t our_modifiers(int termkey_modifiers) {
-    uint8_t m = 0;
-    if (termkey_modifiers & TERMKEY_KEYMOD_SHIFT) m |= modifier::shift;
-    if (termkey_modifiers & TERMKEY_KEYMOD_CTRL) m |= modifier::ctrl;
-    if (termkey_modifiers & TERMKEY_KEYMOD_ALT) m |= modifier::alt;
-    return m;
+constexpr char esc = 0x1B;
+constexpr uint8_t S = modifier::shift;
+constexpr uint8_t C = modifier::ctrl;
+constexpr uint8_t A = modifier::alt;
+
+// A CSI sequence with more parameters, or a parameter with more digits, is no key.
+constexpr size_t most_parameters = 8;
+constexpr size_t most_digits = 5;
+
+// xterm's modifier parameter: m - 1 is the set of Shift 1, Alt 2, Ctrl 4 (and Meta 8, which
+// no key of ours has); a parameter left out or 0 is none.
+uint8_t xterm_modifiers(long m) {
+    if (m < 1) return 0;
+    const long bits = m - 1;
+    uint8_t out = 0;
+    if (bits & 1) out |= S;
+    if (bits & 2) out |= A;
+    if (bits & 4) out |= C;
+    return out;
 }
 
-std::optional<KeyName> named_keysym(TermKeySym sym) {
-    switch (sym) {
-        case TERMKEY_SYM_BACKSPACE:
-        case TERMKEY_SYM_DEL:  // 0x7F where it is not taken as Backspace already
-            return KeyName::backspace;
-        case TERMKEY_SYM_TAB:
-            return KeyName::tab;
-        case TERMKEY_SYM_ENTER:
-            return KeyName::enter;
-        case TERMKEY_SYM_ESCAPE:
-            return KeyName::escape;
-        case TERMKEY_SYM_UP:
-            return KeyName::up;
-        case TERMKEY_SYM_DOWN:
-            return KeyName::down;
-        case TERMKEY_SYM_LEFT:
-            return KeyName::left;
-        case TERMKEY_SYM_RIGHT:
-            return KeyName::right;
-        case TERMKEY_SYM_HOME:
-        case TERMKEY_SYM_FIND:  // ESC [1~: Home, as numbered_keys has it
-            return KeyName::home;
-        case TERMKEY_SYM_END:
-        case TERMKEY_SYM_SELECT:  // ESC [4~: End
-            return KeyName::end;
-        case TERMKEY_SYM_INSERT:
-            return KeyName::insert;
-        case TERMKEY_SYM_DELETE:
-            return KeyName::del;
-        case TERMKEY_SYM_PAGEUP:
-            return KeyName::page_up;
-        case TERMKEY_SYM_PAGEDOWN:
-            return KeyName::page_down;
-        default:
-            return std::nullopt;
-    }
+// The bytes that continue a UTF-8 character whose first byte is b (0xC0 or above), the old
+// five- and six-byte forms included, so that such a form is one unknown key, not several.
+size_t utf8_continuations(uint8_t b) {
+    if (b < 0xE0) return 1;
+    if (b < 0xF0) return 2;
+    if (b < 0xF8) return 3;
+    if (b < 0xFC) return 4;
+    if (b < 0xFE) return 5;
+    return 0;
 }
 
-// A CSI sequence that libtermkey does not know: a row of terminal_keys.hpp, or no key.
-Key unknown_csi(TermKey* termkey, const TermKeyKey& key) {
-    std::array<long, 16> args{};
-    size_t count = args.size();
-    unsigned long command = 0;
-    if (termkey_interpret_csi(termkey, &key, args.data(), &count, &command) != TERMKEY_RES_KEY) {
-        return Key::other();
-    }
-    return unknown_csi_key(command, args.data(), count, our_modifiers(key.modifiers));
-}
-
-Key unicode_key(long code_point, int termkey_modifiers, bool utf8) {
-    const bool ctrl = (termkey_modifiers & TERMKEY_KEYMOD_CTRL) != 0;
-    const bool alt = (termkey_modifiers & TERMKEY_KEYMOD_ALT) != 0;
+// A character typed as itself, or with Ctrl or Alt (from CSI u, or a control byte read as
+// Ctrl with a character).
+Key character_key(long code_point, uint8_t modifiers, bool utf8) {
+    const bool ctrl = (modifiers & C) != 0;
+    const bool alt = (modifiers & A) != 0;
     if (ctrl && alt) return Key::other();
     if (ctrl) {
-        // libtermkey reports the control codes 1-26 as Ctrl with a lower-case letter.
         if (code_point == 'h' || code_point == 'H') return Key::named(KeyName::backspace);
         if ((code_point >= 'a' && code_point <= 'z') || (code_point >= 'A' && code_point <= 'Z')) {
             return Key::character(static_cast<uint8_t>(code_point & 0x1F));
@@ -110,138 +78,85 @@ Key unicode_key(long code_point, int termkey_modifiers, bool utf8) {
         }
         return Key::other();
     }
-    if (code_point < 0 || (!utf8 && code_point >= 0x80)) return Key::other();
+    // The C1 range, the last two code points of each plane, surrogates and beyond Unicode are
+    // no characters anyone types.
+    if (code_point < 0x20 || code_point == 0x7F || (code_point >= 0x80 && code_point < 0xA0) ||
+        (code_point & 0xFFFE) == 0xFFFE || (code_point >= 0xD800 && code_point <= 0xDFFF) ||
+        code_point > 0x10FFFF || (!utf8 && code_point >= 0x80)) {
+        return Key::other();
+    }
     return typed_character(static_cast<char32_t>(code_point));
 }
 
-// libtermkey leaves fields unset for some sequences it half knows: its enumerations are read as
-// the integers they are, so that a stray value is only an unknown key.
-template <typename Enumeration>
-int as_int(const Enumeration& value) {
-    static_assert(sizeof(Enumeration) == sizeof(int));
-    int i = 0;
-    std::memcpy(&i, &value, sizeof i);
-    return i;
+// The key of CSI c ; m u: the keys with control codes of their own as those keys, the other
+// control codes as Ctrl with their character.
+Key code_point_key(long c, uint8_t modifiers, bool utf8) {
+    switch (c) {
+        case 9:
+            return Key::named(KeyName::tab, modifiers);
+        case 13:
+            if (modifiers == C) return Key::character(10);  // Ctrl+Enter is Ctrl+J
+            return Key::named(KeyName::enter, modifiers);
+        case 27:
+            return Key::named(KeyName::escape, modifiers);
+        case 127:
+            return Key::named(KeyName::backspace, modifiers);
+        default:
+            break;
+    }
+    if (c == 0) return character_key(' ', modifiers | C, utf8);
+    if (c >= 1 && c <= 26) return character_key(c + 0x60, modifiers | C, utf8);
+    if (c >= 28 && c <= 31) return character_key(c + 0x40, modifiers | C, utf8);
+    return character_key(c, modifiers, utf8);
 }
 
-Key translate(TermKey* termkey, const TermKeyKey& key, FunctionKeyNumbering numbering, bool utf8) {
-    const uint8_t modifiers = our_modifiers(key.modifiers);
-    switch (as_int(key.type)) {
-        case TERMKEY_TYPE_UNICODE:
-            return unicode_key(key.code.codepoint, key.modifiers, utf8);
-        case TERMKEY_TYPE_KEYSYM: {
-            const int sym = as_int(key.code.sym);
-            if (sym < 0 || sym >= TERMKEY_N_SYMS) return Key::other();
-            const std::optional<KeyName> name = named_keysym(static_cast<TermKeySym>(sym));
-            if (!name) return Key::other();
-            if (*name == KeyName::enter && modifiers == modifier::ctrl) {
-                return Key::character(10);  // Ctrl+Enter is Ctrl+J, the line feed
-            }
-            return Key::named(*name, modifiers);
-        }
-        case TERMKEY_TYPE_FUNCTION:
-            return numbered_function_key(numbering, key.code.number, modifiers);
-        case TERMKEY_TYPE_UNKNOWN_CSI:
-            return unknown_csi(termkey, key);
-        default:  // mouse, position and mode reports, strings
+// Alt with the key that follows an ESC: a printable ASCII character, Enter, Tab, Backspace; any
+// other key with Alt is no key of ours.
+Key with_alt(uint8_t first_byte, const Key& key) {
+    switch (first_byte) {
+        case 0x7F:
+            return Key::named(KeyName::backspace, A);
+        case 0x0D:
+            return Key::named(KeyName::enter, A);
+        case 0x09:
+            return Key::named(KeyName::tab, A);
+        default:
+            break;
+    }
+    if (key.kind == Key::Kind::character && key.code > ' ' && key.code < 0x7F &&
+        first_byte == key.code) {
+        return Key::alt_character(key.code);
+    }
+    return Key::other();
+}
+
+// Alt added to a key of an escape sequence (ESC before ESC [ D is Alt+Left).
+Key with_alt(const Key& key) {
+    switch (key.kind) {
+        case Key::Kind::alt_character:
+            return key;
+        case Key::Kind::named:
+            return Key::named(key.name, key.modifiers | A);
+        case Key::Kind::character:
+            if (key.code > ' ' && key.code < 0x7F) return Key::alt_character(key.code);
             return Key::other();
+        case Key::Kind::other:
+            break;
     }
-}
-
-// Adjusts the terminfo strings libtermkey loads. A key capability that is one control byte
-// (the Linux console's suspend key, ^Z) would hide that Ctrl key, so it is dropped; Backspace
-// keeps its ^? or ^H.
-const char* adjust_terminfo(const char* name, const char* value, void*) {
-    if (value != nullptr && value[0] != '\0' && value[1] == '\0' &&
-        static_cast<unsigned char>(value[0]) < 0x20 && std::string_view(name) != "key_backspace") {
-        return nullptr;
-    }
-    return value;
+    return Key::other();
 }
 
 }  // namespace
 
 KeyDecoder::KeyDecoder(const std::string& term, bool utf8)
-    : numbering_(numbering_of(term)), utf8_(utf8), guard_(utf8, rewrite_for_libtermkey) {
-    const int flags = (utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW) | TERMKEY_FLAG_CONVERTKP |
-                      TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_NOSTART;
-    termkey_ = termkey_new_abstract(term.c_str(), flags);
-    if (termkey_ == nullptr) throw std::bad_alloc();
-    // The terminfo entry is loaded by termkey_start, through the hook.
-    termkey_hook_terminfo_getstr(termkey_, adjust_terminfo, nullptr);
-    if (!termkey_start(termkey_)) {
-        termkey_destroy(termkey_);
-        throw std::runtime_error("the key decoder could not be started");
-    }
-    termkey_set_canonflags(termkey_, termkey_get_canonflags(termkey_) | TERMKEY_CANON_DELBS);
-}
-
-KeyDecoder::~KeyDecoder() {
-    termkey_destroy(termkey_);
-}
+    : table_(key_table_for(term)), numbering_(numbering_of(term)), utf8_(utf8) {}
 
 void KeyDecoder::push(std::string_view bytes) {
-    guard_.push(bytes);
-    from_guard(false);
-}
-
-void KeyDecoder::from_guard(bool release) {
-    if (ready_start_ > 0 && ready_start_ * 2 >= ready_.size()) {
-        ready_.erase(0, ready_start_);
-        ready_start_ = 0;
+    if (start_ > 0 && start_ * 2 >= bytes_.size()) {
+        bytes_.erase(0, start_);
+        start_ = 0;
     }
-    guard_.take(ready_, release);
-}
-
-bool KeyDecoder::starts_plain_key(uint8_t b) const {
-    return (b >= 0x20 && b < 0x7F) || (utf8_ && utf8_length(b) > 1);
-}
-
-std::optional<Key> KeyDecoder::plain_key() {
-    const auto b = static_cast<uint8_t>(ready_[ready_start_]);
-    if (b >= 0x20 && b < 0x7F) {
-        ++ready_start_;
-        return Key::character(b);
-    }
-    if (!utf8_) return std::nullopt;
-    const std::optional<Utf8Character> c =
-        decode_utf8_character(std::string_view(ready_).substr(ready_start_));
-    // libtermkey reads U+0080-U+009F as Ctrl+Alt keys, U+FFFE and U+FFFF as U+FFFD, and broken
-    // characters its own way.
-    if (!c || c->code_point < 0xA0 || (c->code_point & 0xFFFE) == 0xFFFE) return std::nullopt;
-    ready_start_ += c->length;
-    return typed_character(c->code_point);
-}
-
-bool KeyDecoder::termkey_empty() const {
-    return termkey_get_buffer_remaining(termkey_) == termkey_get_buffer_size(termkey_);
-}
-
-size_t KeyDecoder::to_termkey() {
-    if (ready_start_ == ready_.size()) return 0;
-    // One part at a time, so that a plain key after it is read without libtermkey once it has
-    // taken the part: an escape sequence with all the printable bytes after it (the terminfo
-    // entry's keys may go on over any of them: the Linux console's F1 is ESC [ [ A), or the bytes
-    // up to the next that may begin a plain key or an escape sequence. No further than libtermkey
-    // has room for, so that each byte is looked at a bounded number of times.
-    constexpr char esc = 0x1B;
-    const size_t room = std::max<size_t>(termkey_get_buffer_remaining(termkey_), 1);
-    const size_t last = std::min(ready_.size(), ready_start_ + room);
-    const bool sequence = ready_[ready_start_] == esc;
-    size_t end = ready_start_ + 1;
-    for (; end < last; ++end) {
-        const auto b = static_cast<uint8_t>(ready_[end]);
-        const bool printable = b >= 0x20 && b < 0x7F;
-        if (sequence ? !(printable || b == esc) : (b == esc || starts_plain_key(b))) break;
-    }
-    size_t n = termkey_push_bytes(termkey_, ready_.data() + ready_start_, end - ready_start_);
-    if (n == static_cast<size_t>(-1)) n = 0;
-    ready_start_ += n;
-    if (ready_start_ == ready_.size()) {
-        ready_.clear();
-        ready_start_ = 0;
-    }
-    return n;
+    bytes_.append(bytes);
 }
 
 std::optional<Key> KeyDecoder::next() {
@@ -253,63 +168,189 @@ std::optional<Key> KeyDecoder::next_forced() {
 }
 
 std::optional<Key> KeyDecoder::take(bool force) {
-    for (;;) {
-        from_guard(false);
-        // libtermkey gets more bytes only once it has taken all it had, or when it asks for them.
-        // (Its buffer may be empty and still not report all its room: NONE tells.)
-        TermKeyKey key{};
-        TermKeyResult result = termkey_empty() ? TERMKEY_RES_NONE : termkey_getkey(termkey_, &key);
-        if (result == TERMKEY_RES_NONE && ready_start_ < ready_.size()) {
-            if (starts_plain_key(static_cast<uint8_t>(ready_[ready_start_]))) {
-                if (std::optional<Key> plain = plain_key()) {
-                    partial_ = false;
-                    return plain;
-                }
-            }
-            to_termkey();
-            result = termkey_getkey(termkey_, &key);
-        }
-        const bool more_ready = ready_start_ < ready_.size();
-        if (result == TERMKEY_RES_AGAIN && more_ready && to_termkey() > 0)
-            continue;  // the rest of the sequence was ready
-        if (result == TERMKEY_RES_AGAIN || (result == TERMKEY_RES_NONE && guard_.holding())) {
-            // A sequence that fills the whole buffer can never complete: take it apart.
-            const bool stuck = result == TERMKEY_RES_AGAIN && more_ready;
-            if (!force && !stuck) {
-                partial_ = true;
-                return std::nullopt;
-            }
-            if (result == TERMKEY_RES_NONE) {
-                from_guard(true);  // the held sequence, as it stands
-                continue;
-            }
-            result = termkey_getkey_force(termkey_, &key);
-        }
-        if (result != TERMKEY_RES_KEY) {
-            partial_ = false;
-            if (ready_start_ < ready_.size()) continue;  // libtermkey has room for more now
+    while (start_ < bytes_.size()) {
+        const Read r = read(std::string_view(bytes_).substr(start_), force);
+        if (r.length == 0) {
+            partial_ = true;
             return std::nullopt;
         }
-        partial_ = false;
-        return translate(termkey_, key, numbering_, utf8_);
+        start_ += r.length;
+        if (r.key) {
+            partial_ = false;
+            return r.key;
+        }
+    }
+    partial_ = false;
+    bytes_.clear();
+    start_ = 0;
+    return std::nullopt;
+}
+
+KeyDecoder::Read KeyDecoder::read(std::string_view s, bool force) const {
+    const auto b = static_cast<uint8_t>(s[0]);
+    if (b == static_cast<uint8_t>(esc)) return read_escape(s, force);
+    switch (b) {
+        case 0x7F:  // ^?, the Backspace of xterm, tmux, screen, rxvt, st and the Linux console
+        case 0x08:  // ^H, the Backspace of the VT100 and of terminals set so; also Ctrl+H
+            return {1, Key::named(KeyName::backspace)};
+        case 0x0D:
+            return {1, Key::named(KeyName::enter)};
+        case 0x09:
+            return {1, Key::named(KeyName::tab)};
+        default:
+            break;
+    }
+    if (b < 0x80) return {1, Key::character(b)};
+    if (utf8_ && b >= 0xC0) return read_character(s, force);
+    // A C1 control (never the start of a sequence here), a byte that continues no character, or
+    // a byte of an unknown character set.
+    return {1, Key::other()};
+}
+
+KeyDecoder::Read KeyDecoder::read_character(std::string_view s, bool force) const {
+    const size_t size = 1 + utf8_continuations(static_cast<uint8_t>(s[0]));
+    for (size_t j = 1; j < size; ++j) {
+        if (j == s.size()) return force ? Read{j, Key::other()} : Read{};
+        // Broken off by a byte that cannot continue it: the bytes so far are one unknown key.
+        if (!is_utf8_continuation(static_cast<uint8_t>(s[j]))) return {j, Key::other()};
+    }
+    const std::optional<Utf8Character> c = decode_utf8_character(s.substr(0, size));
+    if (!c || c->length != size) return {size, Key::other()};
+    return {size, character_key(static_cast<long>(c->code_point), 0, utf8_)};
+}
+
+KeyDecoder::Read KeyDecoder::read_escape(std::string_view s, bool force) const {
+    // A run of ESC bytes is read as its last two: the first of three goes without a key, so that
+    // the run is never held whole.
+    if (s.size() >= 3 && s[1] == esc && s[2] == esc) return {1, std::nullopt};
+    const KeyTable::Match match = table_.match(s);
+    if (match.may_grow && !force) return {};
+    if (match.length > 0) return {match.length, match.key};
+    if (s.size() == 1) return force ? Read{1, Key::named(KeyName::escape)} : Read{};
+    const char introducer = s[1];
+    if (introducer == esc) {
+        if (s.size() == 2) return force ? Read{2, Key::named(KeyName::escape, A)} : Read{};
+        // Alt with a key whose bytes begin with ESC.
+        const Read inner = read_escape(s.substr(1), force);
+        if (inner.length == 0) return {};
+        return {inner.length + 1, with_alt(inner.key.value_or(Key::other()))};
+    }
+    if (introducer == '[') return read_csi(s, force);
+    // SS3 and a byte the table does not know: Alt+O, and that byte a key of its own.
+    if (introducer == 'O') return s.size() > 2 || force ? Read{2, Key::alt_character('O')} : Read{};
+    if (introducer == ']' || introducer == 'P') return read_control_string(s, force);
+    // Alt with the key that follows.
+    const Read inner = read(s.substr(1), force);
+    if (inner.length == 0) return {};
+    return {inner.length + 1,
+            with_alt(static_cast<uint8_t>(introducer), inner.key.value_or(Key::other()))};
+}
+
+KeyDecoder::Read KeyDecoder::read_csi(std::string_view s, bool force) const {
+    std::array<long, most_parameters> parameters{};
+    parameters.fill(-1);  // left out
+    size_t count = 1;
+    size_t digits = 0;
+    bool plain = true;  // digits and ';' only, within the limits
+    for (size_t j = 2;; ++j) {
+        // Not yet complete: taken as it stands, it is Alt+[ and the bytes after it.
+        if (j == s.size()) return force ? Read{2, Key::alt_character('[')} : Read{};
+        if (j - 1 > longest_sequence) return {j, Key::other()};
+        const auto c = static_cast<uint8_t>(s[j]);
+        if (c >= 0x40 && c <= 0x7E) {  // the final byte
+            if (!plain) return {j + 1, Key::other()};
+            return {j + 1, csi_key(static_cast<char>(c), parameters.data(), count)};
+        }
+        if (c == ';') {
+            if (++count > most_parameters) plain = false;
+            digits = 0;
+        } else if (c >= '0' && c <= '9') {
+            if (++digits > most_digits) plain = false;
+            if (plain) {
+                long& p = parameters[count - 1];
+                p = (p < 0 ? 0 : p * 10) + (c - '0');
+            }
+        } else if (c == '$' && plain && count == 1 && digits > 0) {
+            // rxvt ends its Shift keys at the '$' (ESC [ 2 $): one the table does not know is
+            // still over there, and the byte after it a key of its own.
+            return {j + 1, Key::other()};
+        } else if (c >= 0x20 && c <= 0x3F) {
+            plain = false;  // an intermediate byte, ':' or a private marker: no key
+        } else {
+            // A byte that cannot be part of a CSI sequence breaks it off; it is a key of its own.
+            return {j, Key::other()};
+        }
     }
 }
 
-bool KeyDecoder::empty() const {
-    return !guard_.holding() && ready_start_ == ready_.size() && termkey_empty();
+Key KeyDecoder::csi_key(char final_byte, const long* parameters, size_t count) const {
+    const uint8_t m = count >= 2 ? xterm_modifiers(parameters[1]) : 0;
+    switch (final_byte) {
+        case 'A':
+            return Key::named(KeyName::up, m);
+        case 'B':
+            return Key::named(KeyName::down, m);
+        case 'C':
+            return Key::named(KeyName::right, m);
+        case 'D':
+            return Key::named(KeyName::left, m);
+        case 'H':
+            return Key::named(KeyName::home, m);
+        case 'F':
+            return Key::named(KeyName::end, m);
+        case 'P':
+            return Key::named(KeyName::f1, m);
+        case 'Q':
+            return Key::named(KeyName::f2, m);
+        case 'R':
+            return Key::named(KeyName::f3, m);
+        case 'S':
+            return Key::named(KeyName::f4, m);
+        case 'Z':
+            return Key::named(KeyName::tab, m | S);
+        case 'u':
+            if (parameters[0] < 0) return Key::other();
+            return code_point_key(parameters[0], m, utf8_);
+        case '~':
+        case '^':    // rxvt: with Ctrl
+        case '@': {  // rxvt: with Ctrl+Shift
+            KeyName name{};
+            int function_number = 0;
+            if (!vt220_numbered_key(parameters[0], name, function_number)) return Key::other();
+            if (final_byte == '~') {
+                return function_number > 0 ? numbered_function_key(numbering_, function_number, m)
+                                           : Key::named(name, m);
+            }
+            const uint8_t added = final_byte == '^' ? C : C | S;
+            return function_number > 0
+                       ? numbered_function_key(FunctionKeyNumbering::vt220, function_number, added)
+                       : Key::named(name, added);
+        }
+        default:  // mouse reports (M, m), the keypad's centre (E), answers: no key of ours
+            return Key::other();
+    }
 }
 
-int KeyDecoder::escape_wait_ms() const {
-    return termkey_get_waittime(termkey_);
+KeyDecoder::Read KeyDecoder::read_control_string(std::string_view s, bool force) const {
+    // OSC and DCS strings end at BEL, ST (0x9C, also a UTF-8 continuation byte) or ESC \ .
+    for (size_t j = 2; j < s.size() && j - 1 <= longest_sequence; ++j) {
+        const auto c = static_cast<uint8_t>(s[j]);
+        if (c == 0x07 || c == 0x9C) return {j + 1, Key::other()};
+        if (c == static_cast<uint8_t>(esc)) {
+            if (j + 1 == s.size()) break;
+            if (s[j + 1] == '\\') return {j + 2, Key::other()};
+        }
+    }
+    const bool too_long = s.size() - 1 > longest_sequence;
+    if (!force && !too_long) return {};
+    // No string after all (or none that ends soon): Alt with the introducer, and what follows
+    // read as keys of their own.
+    return {2, Key::alt_character(static_cast<uint8_t>(s[1]))};
 }
 
 void KeyDecoder::clear() {
-    guard_.clear();
-    ready_.clear();
-    ready_start_ = 0;
-    TermKeyKey key{};
-    while (termkey_getkey_force(termkey_, &key) == TERMKEY_RES_KEY) {
-    }
+    bytes_.clear();
+    start_ = 0;
     partial_ = false;
 }
 

@@ -1,56 +1,53 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Decodes the bytes that a terminal sends for its keys into Keys, through libtermkey and the
-// terminal's terminfo entry, with the fixes that some terminals need (their tables are in
-// terminal_keys.hpp):
+// Decodes the bytes that a terminal sends for its keys into Keys: the escape sequences of the
+// terminal type's table (key_table.hpp: its terminfo entry and the rows of what terminals send,
+// key_rows.hpp) and, by rule, the forms every terminal shares:
 //
-//   ESC [1~, ESC [4~ (Find, Select on xterm and rxvt)  Home, End
-//   ESC Oa .. ESC Od (rxvt)                           Ctrl+Up, Ctrl+Down, Ctrl+Right, Ctrl+Left
-//   ESC [a .. ESC [d (rxvt)                           Shift+Up, Shift+Down, Shift+Right, Shift+Left
-//   ESC [n$, ESC [n^, ESC [n@ (rxvt)                  Shift, Ctrl, Ctrl+Shift with key n
-//   F13 and above                                     F1-F12 with the modifiers that the terminal
-//                                                     encodes in the number
-//   0x7F and 0x08                                     Backspace
-//   Ctrl+letter, Ctrl+@ ... Ctrl+_                    their control codes as characters
-//   Ctrl+J, Ctrl+Enter                                the character 10
-//   Alt with a printable ASCII character              Key::alt_character
-//   any other character                               its code page 437 byte; Key::other() where
-//                                                     it has none or is a glyph of the control
-//                                                     range (typing U+2665 is not Ctrl+C)
-//   unknown sequences, sequences libtermkey cannot    Key::other()
-//   read safely (see SequenceGuard), mouse reports
+//   CSI [1;m] A-D H F P-S Z (xterm)                 arrows, Home, End, F1-F4, Shift+Tab, with
+//                                                   xterm's modifier m: m - 1 is the set of
+//                                                   Shift 1, Alt 2, Ctrl 4
+//   CSI n [;m] ~ (VT220, xterm)                     Home, Ins, Del, End, PgUp, PgDn, F1-F20 by
+//                                                   their VT220 numbers; above F12 as the
+//                                                   terminal numbers them (key_table.hpp)
+//   CSI n ^, CSI n @ (rxvt)                          the same keys with Ctrl, Ctrl+Shift
+//   CSI c [;m] u                                     the key of code point c, with modifiers
+//   0x7F and 0x08                                    Backspace
+//   Ctrl+letter, Ctrl+@ ... Ctrl+_                   their control codes as characters
+//   Ctrl+J, Ctrl+Enter                               the character 10
+//   ESC before a key                                 Alt with that key (Alt with a printable
+//                                                    ASCII character: Key::alt_character)
+//   any other character                              its code page 437 byte; Key::other() where
+//                                                    it has none or is a glyph of the control
+//                                                    range (typing U+2665 is not Ctrl+C)
+//   unknown sequences, mouse reports, OSC and DCS    Key::other(), one for the whole sequence
+//   strings, C1 bytes, broken UTF-8
 //
-// A printable ASCII or UTF-8 character that libtermkey would read alone, as that character, is
-// read without it (a paste of text costs no libtermkey call per key); everything else goes
-// through libtermkey, a sequence at a time.
+// Safe on any input with bounded work: no sequence is held longer than a few dozen bytes (a
+// longer one is an unknown key and what follows keys of their own), and a run of ESC bytes is
+// read as its last two. Every byte is looked at a bounded number of times.
 //
 // The decoder holds every byte it is given until it has been taken as keys: a long paste comes
 // out whole and in order. It reads nothing itself: the caller pushes bytes (a terminal's, or a
 // test's) and takes keys.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/key.hpp"
-#include "platform/terminal/keys/sequence_guard.hpp"
-#include "platform/terminal/keys/terminal_keys.hpp"
-#include "platform/text/typed_character.hpp"
-
-struct TermKey;
+#include "platform/terminal/keys/key_table.hpp"
 
 namespace veldrano::platform {
 
 class KeyDecoder {
   public:
     // term: the terminal type (the TERM variable) whose key sequences are decoded; an unknown
-    // type decodes the standard ANSI sequences only. utf8: the bytes are UTF-8; otherwise single
-    // bytes, of which those above 127 are Key::other() (their character set is unknown).
+    // type decodes the forms every terminal shares only. utf8: the bytes are UTF-8; otherwise
+    // single bytes, of which those above 127 are Key::other() (their character set is unknown).
     explicit KeyDecoder(const std::string& term, bool utf8 = true);
-    ~KeyDecoder();
-    KeyDecoder(const KeyDecoder&) = delete;
-    KeyDecoder& operator=(const KeyDecoder&) = delete;
 
     void push(std::string_view bytes);
 
@@ -63,34 +60,46 @@ class KeyDecoder {
 
     // Whether bytes are held that wait for the rest of a sequence.
     bool holds_partial() const { return partial_; }
-    // Whether any byte or key is still held.
-    bool empty() const;
+    // How many bytes are held after next() has given every key it can: an unfinished sequence
+    // or character, never more than most_held, so that every byte pushed costs a bounded amount
+    // of work.
+    size_t held() const { return bytes_.size() - start_; }
+    // Whether any byte is still held.
+    bool empty() const { return start_ == bytes_.size(); }
     // How long the rest of a sequence may take to arrive before the held bytes are taken as they
     // stand (milliseconds).
-    int escape_wait_ms() const;
+    static constexpr int escape_wait = 50;
+    int escape_wait_ms() const { return escape_wait; }
 
-    // Forgets every byte and key held.
+    // Forgets every byte held.
     void clear();
 
-  private:
-    std::optional<Key> take(bool force);
-    // The guard's vetted bytes into ready_; release: a held sequence too, as it stands.
-    void from_guard(bool release);
-    // The next bytes of ready_ into libtermkey (see to_termkey in the .cpp); how many it took.
-    size_t to_termkey();
-    bool termkey_empty() const;
-    // Whether b may begin a printable ASCII or UTF-8 character.
-    bool starts_plain_key(uint8_t b) const;
-    // The character at the start of ready_, read without libtermkey (which reads these the same
-    // way, a character alone as one key); none when it is not one libtermkey would read so.
-    std::optional<Key> plain_key();
+    // A CSI sequence longer than this is no key (the longest key sequence is far shorter), nor
+    // an OSC or DCS string that has not ended within it.
+    static constexpr size_t longest_sequence = 32;
+    // ESC, ESC [ (or ] or P) and the rest: a run of ESC bytes is read as its last two.
+    static constexpr size_t most_held = 2 + longest_sequence + 1;
 
+  private:
+    // The outcome of reading at the start of the bytes: a key and the bytes it took; bytes taken
+    // without a key (length > 0, no key); or nothing yet (length 0): more bytes may complete it.
+    struct Read {
+        size_t length = 0;
+        std::optional<Key> key;
+    };
+    std::optional<Key> take(bool force);
+    Read read(std::string_view s, bool force) const;
+    Read read_escape(std::string_view s, bool force) const;
+    Read read_csi(std::string_view s, bool force) const;
+    Read read_control_string(std::string_view s, bool force) const;
+    Read read_character(std::string_view s, bool force) const;
+    Key csi_key(char final_byte, const long* parameters, size_t count) const;
+
+    KeyTable table_;
     FunctionKeyNumbering numbering_;
     bool utf8_;
-    TermKey* termkey_ = nullptr;
-    SequenceGuard guard_;  // the bytes pushed, vetted before libtermkey reads them
-    std::string ready_;    // vetted bytes not yet decoded nor handed to libtermkey
-    size_t ready_start_ = 0;
+    std::string bytes_;  // pushed and not yet taken as keys, from start_
+    size_t start_ = 0;
     bool partial_ = false;
 };
 

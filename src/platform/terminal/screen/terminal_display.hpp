@@ -86,6 +86,9 @@ class TerminalDisplay : public Display {
     // The bytes that give the terminal back to the shell: attributes reset, cursor in its usual
     // shape and shown. Written at the end, and by the signal handlers.
     std::string reset_sequence() const;
+    // Keypad transmit on and off (smkx, rmkx): the keys then send what the terminfo entry names.
+    const std::string& keypad_on() const { return entry_.smkx; }
+    const std::string& keypad_off() const { return entry_.rmkx; }
 
     // The terminal was asked at the start to grow from `size`, and `request` asks for that size
     // again. At the display's end, where the terminal's size then differs from it, the request

@@ -148,6 +148,8 @@ void read_entry(TerminfoEntry& e) {
     e.se = plain("Se");
     e.bel = plain("bel");
     e.clear = plain("clear");
+    e.smkx = plain("smkx");
+    e.rmkx = plain("rmkx");
 }
 
 // The longest terminal type a message shows whole; a longer one is cut, so that the message

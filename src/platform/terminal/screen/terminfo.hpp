@@ -78,6 +78,7 @@ struct TerminfoEntry {
     std::string ss_underline, ss_block, se;  // Ss(4), Ss(2), Se; empty where absent
     std::string ss_default;                  // Ss(0): the terminal's own default shape
     std::string bel, clear;
+    std::string smkx, rmkx;  // keypad_xmit, keypad_local: the keys as the entry names them, or not
 };
 
 // Reads the entry for the terminal type, with what the terminals that may stand behind it do
