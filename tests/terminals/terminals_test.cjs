@@ -66,11 +66,10 @@ const twins = {
 
 // Keys that an emulator does not yet bring to the program as the keys they are, by the row's
 // emulator. The steps that type one are expected to differ on its rows; where such a step shows
-// right, the row fails all the same, so that the key comes off this list once it works. st sends
-// Ins, Del and Ctrl+End as ESC [ 4 h, ESC [ P and ESC [ J until keypad transmit (smkx) is on.
-const knownMissingKeys = {
-    st: ['Ins', 'Del', 'Ctrl+End'],
-};
+// right, the row fails all the same, so that the key comes off this list once it works. (st sent
+// Ins, Del and Ctrl+End as ESC [ 4 h, ESC [ P and ESC [ J while keypad transmit was off; with
+// smkx it sends the entry's kich1, kdch1 and kEND5, and the list is empty.)
+const knownMissingKeys = {};
 
 // Each step: its keys and, where it is one of the pictures the table reports, its name. Every
 // step's picture is compared; the program ends with the last one.
@@ -776,11 +775,16 @@ function browserXtermEmulator(row) {
     };
 }
 
-// The X emulators read by screenshot: how each is started at 80 x rows with a command.
+// The X emulators read by screenshot: how each is started at 80 x rows with a command. st is
+// given its font by name: its default, Liberation Mono, falls back to whatever fontconfig has
+// (Nimbus Mono PS once a browser's fonts are installed), whose 'm' inks a pixel into the next
+// cell, so that the program's picture and the painter's, drawn in other runs of text, differ
+// there (measured: cell 5,41 of the main menu). DejaVu Sans Mono at 12 pixels stays in its cells.
 const xTerminals = {
     alacritty: (rows, command) => ['alacritty', ['-o', 'window.dimensions.columns=80', '-o',
         `window.dimensions.lines=${rows}`, '-e', 'sh', '-c', command]],
-    st: (rows, command) => ['stterm', ['-g', `80x${rows}`, '-e', 'sh', '-c', command]],
+    st: (rows, command) => ['stterm', ['-f', 'DejaVu Sans Mono:pixelsize=12', '-g', `80x${rows}`,
+        '-e', 'sh', '-c', command]],
     'rxvt-unicode': (rows, command) => ['urxvt', ['+sb', '-geometry', `80x${rows}`, '-e', 'sh', '-c', command]],
     'xfce4-terminal': (rows, command) => ['xfce4-terminal', ['--disable-server', '--hide-menubar',
         '--hide-toolbar', '--hide-scrollbar', `--geometry=80x${rows}`, '-x', 'sh', '-c', command]],
