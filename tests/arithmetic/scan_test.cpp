@@ -182,8 +182,9 @@ TEST(ScanNumberDecimal, RejectedWithoutMessage) {
 }
 
 TEST(ScanNumberSuffix, IntegerSuffixesNeedAnIntegerOfTheirRange) {
-    for (const char* line : {"1.5%", "40000%", "1E2%", "&H10000%", "1.0%", "-32769%", "%", "-%",
-                             "1E%", ".%", "2147483648&", "1.5&", "1D0&", "&H%", "&&"}) {
+    for (const char* line :
+         {"1.5%", "40000%", "32768%", "1E2%", "&H10000%", "1.0%", "-32769%", "%", "-%", "1E%", ".%",
+          "2147483648&", "-2147483649&", "1.5&", "1D0&", "&H%", "&&"}) {
         expect_rejected(line, kDouble, Rejection::type_mismatch);
     }
 }

@@ -198,11 +198,26 @@ TEST_F(Editor, RightAtTheLimitSoundsTheBell) {
     EXPECT_EQ(display.bells(), 1u);
 }
 
+// At the start of the line Backspace deletes the character under the cursor, the only one too,
+// and the cursor stays; on an empty line it does nothing.
 TEST_F(Editor, BackspaceAtTheStartDeletesTheFirstCharacter) {
-    keys.type("abc").key(named(KeyName::home)).key(named(KeyName::backspace)).enter();
-    EXPECT_EQ(edit_at(8, 10), "bc");
-    EXPECT_EQ(text_at(picture(), 8, 10, 4), "bc  ");
-    EXPECT_EQ(screen.column(), 10);
+    struct Case {
+        std::string typed;
+        std::string left;
+    };
+    for (const Case& c : {Case{"abc", "bc"}, Case{"5", ""}, Case{"", ""}}) {
+        SCOPED_TRACE("typed \"" + c.typed + "\"");
+        test::RecordingDisplay d;
+        test::ScriptedKeyboard k;
+        TextScreen s;
+        s.set_position(8, 10);
+        k.type(c.typed).key(named(KeyName::home)).key(named(KeyName::backspace)).enter();
+        LineEditor editor(s, d, k);
+        EXPECT_EQ(editor.edit(), c.left);
+        EXPECT_EQ(text_at(s.picture(), 8, 10, 4), c.left + std::string(4 - c.left.size(), ' '));
+        EXPECT_EQ(s.column(), 10);
+        EXPECT_EQ(d.bells(), 0u);
+    }
 }
 
 TEST_F(Editor, BackspaceDeletesLeftOfTheCursor) {
