@@ -342,6 +342,33 @@ TEST_F(Editor, WordMoves) {
     }
 }
 
+// The edges of the word characters (0-9, A-Z, a-z): Ctrl+Left from the end of "x?x" goes to the
+// start of the line when the middle character is one of them, else onto the last "x", which "#"
+// then overwrites.
+TEST(EditorWords, OnlyDigitsAndLettersMakeWords) {
+    struct Case {
+        char middle;
+        bool in_word;
+    };
+    const Case cases[] = {
+        {'/', false}, {'0', true},  {'5', true},  {'9', true},     {':', false}, {'@', false},
+        {'A', true},  {'Z', true},  {'[', false}, {'_', false},    {'`', false}, {'a', true},
+        {'z', true},  {'{', false}, {' ', false}, {'\x82', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("middle character ") + c.middle);
+        test::RecordingDisplay display;
+        test::ScriptedKeyboard keys;
+        TextScreen screen;
+        const std::string typed = std::string("x") + c.middle + "x";
+        keys.type(typed).key(named(KeyName::left, ctrl)).type("#").enter();
+        LineEditor editor(screen, display, keys);
+        const std::string expected =
+            c.in_word ? std::string("#") + c.middle + "x" : std::string("x") + c.middle + "#";
+        EXPECT_EQ(editor.edit(), expected);
+    }
+}
+
 TEST_F(Editor, WordLeftFromInsideAWordGoesToItsStart) {
     keys.type("alpha beta").key(named(KeyName::left)).key(named(KeyName::left));
     keys.key(named(KeyName::left, ctrl)).type("B").enter();
