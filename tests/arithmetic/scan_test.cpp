@@ -206,6 +206,9 @@ TEST(ScanNumberSuffix, OnlyOneSuffixIsTaken) {
 TEST(ScanNumberRadix, TypedLines) {
     expect_number("&H1F", kDouble, 31);
     expect_number("&h1f", kDouble, 31);
+    expect_number("&Ha", kDouble, 10);
+    expect_number("&hA", kDouble, 10);
+    expect_number("&HfedcbA", kDouble, 0xFEDCBA);
     expect_number("  &HfF  ", kDouble, 255);
     expect_number("&O17", kDouble, 15);
     expect_number("&o17", kDouble, 15);

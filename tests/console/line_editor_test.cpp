@@ -133,6 +133,21 @@ TEST(EditorKeys, EveryKeyHasItsAction) {
         {Key::alt_character('-'), Action::bell},
         {Key::alt_character('='), Action::bell},
         {Key::alt_character('!'), Action::ignore},
+        // Alt with the edges of the digits and letters.
+        {Key::alt_character('0'), Action::bell},
+        {Key::alt_character('9'), Action::bell},
+        {Key::alt_character('A'), Action::bell},
+        {Key::alt_character('Z'), Action::bell},
+        {Key::alt_character('a'), Action::bell},
+        {Key::alt_character('z'), Action::bell},
+        {Key::alt_character('/'), Action::ignore},
+        {Key::alt_character(':'), Action::ignore},
+        {Key::alt_character('@'), Action::ignore},
+        {Key::alt_character('['), Action::ignore},
+        {Key::alt_character('`'), Action::ignore},
+        {Key::alt_character('{'), Action::ignore},
+        {Key::alt_character(','), Action::ignore},
+        {Key::alt_character('>'), Action::ignore},
         {Key::other(), Action::ignore},
     };
     for (const Case& c : cases) {
@@ -232,6 +247,39 @@ TEST_F(Editor, DelDeletesUnderTheCursorAndNothingAtTheEnd) {
     keys.key(named(KeyName::del)).enter();
     EXPECT_EQ(edit_at(2, 1), "abd");
     EXPECT_EQ(text_at(picture(), 2, 1, 4), "abd ");
+}
+
+// Left and Right move one character inside the line; "X" then overwrites the one under the
+// cursor.
+TEST(EditorMoves, LeftAndRightMoveOneCharacter) {
+    const Key left = named(KeyName::left);
+    const Key right = named(KeyName::right);
+    const Key home = named(KeyName::home);
+    struct Case {
+        const char* what;
+        std::vector<Key> moves;  // after "abc" was typed
+        std::string line;
+    };
+    const Case cases[] = {
+        {"Left from the end", {left}, "abX"},
+        {"Left from the second character", {home, right, left}, "Xbc"},
+        {"Left twice from the end", {left, left}, "aXc"},
+        {"Left at the start", {home, left}, "Xbc"},
+        {"Right from the start", {home, right}, "aXc"},
+        {"Right twice from the start", {home, right, right}, "abX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::RecordingDisplay display;
+        test::ScriptedKeyboard keys;
+        TextScreen screen;
+        keys.type("abc");
+        for (const Key& key : c.moves)
+            keys.key(key);
+        keys.type("X").enter();
+        LineEditor editor(screen, display, keys);
+        EXPECT_EQ(editor.edit(), c.line);
+    }
 }
 
 TEST_F(Editor, LeftAtTheStartDoesNothing) {
