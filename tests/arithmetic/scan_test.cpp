@@ -201,6 +201,9 @@ TEST(ScanNumberSuffix, OnlyOneSuffixIsTaken) {
     expect_rejected("5##", kDouble, Rejection::none);
     expect_rejected("5%!", kDouble, Rejection::none);
     expect_number("5 # ", kDouble, 5);
+    // After the second point that ends a number of no digits, blanks before the suffix too.
+    expect_number(".. #", kDouble, 0);
+    expect_rejected(". . %", kDouble, Rejection::type_mismatch);
 }
 
 TEST(ScanNumberRadix, TypedLines) {
