@@ -182,8 +182,9 @@ TEST(ScanNumberDecimal, RejectedWithoutMessage) {
 }
 
 TEST(ScanNumberSuffix, IntegerSuffixesNeedAnIntegerOfTheirRange) {
-    for (const char* line : {"1.5%", "40000%", "1E2%", "&H10000%", "1.0%", "-32769%", "%", "-%",
-                             "1E%", ".%", "2147483648&", "1.5&", "1D0&", "&H%", "&&"}) {
+    for (const char* line :
+         {"1.5%", "40000%", "32768%", "1E2%", "&H10000%", "1.0%", "-32769%", "%", "-%", "1E%", ".%",
+          "2147483648&", "-2147483649&", "1.5&", "1D0&", "&H%", "&&"}) {
         expect_rejected(line, kDouble, Rejection::type_mismatch);
     }
 }
@@ -200,11 +201,17 @@ TEST(ScanNumberSuffix, OnlyOneSuffixIsTaken) {
     expect_rejected("5##", kDouble, Rejection::none);
     expect_rejected("5%!", kDouble, Rejection::none);
     expect_number("5 # ", kDouble, 5);
+    // After the second point that ends a number of no digits, blanks before the suffix too.
+    expect_number(".. #", kDouble, 0);
+    expect_rejected(". . %", kDouble, Rejection::type_mismatch);
 }
 
 TEST(ScanNumberRadix, TypedLines) {
     expect_number("&H1F", kDouble, 31);
     expect_number("&h1f", kDouble, 31);
+    expect_number("&Ha", kDouble, 10);
+    expect_number("&hA", kDouble, 10);
+    expect_number("&HfedcbA", kDouble, 0xFEDCBA);
     expect_number("  &HfF  ", kDouble, 255);
     expect_number("&O17", kDouble, 15);
     expect_number("&o17", kDouble, 15);

@@ -168,6 +168,10 @@ TEST(AskTypedLines, EachLineIsAcceptedOrAskedAgain) {
         number("&h1f", 31),
         number("2.5!", 2.5),
         number("100%", 100),
+        number("32767%", 32767),
+        number("-32768%", -32768),
+        number_rejected("32768%", "Type mismatch"),
+        number_rejected("-32769%", "Type mismatch"),
         number_rejected("1.5%", "Type mismatch"),
         number_rejected("40000%", "Type mismatch"),
         number_rejected("1E2%", "Type mismatch"),
@@ -405,6 +409,24 @@ TEST_F(Ask, BreakAfterARejectionLeavesTheDestinationAsItWas) {
     });
     EXPECT_EQ(value, 42);
     EXPECT_EQ(row_trimmed(picture(), 13), "n? *Break*");
+}
+
+// A break that comes while an entry is taken is acted on when the next ask begins: "*Break*"
+// stands where its prompt would have begun, and the prompt is never written.
+TEST_F(Ask, ABreakBeforeAPromptStopsBeforeItIsWritten) {
+    keys.line("5").press_break().key(Key::character(' '));
+    double first = 0;
+    double second = 42;
+    console.run([&](Console& con) {
+        con.move_cursor(13, 1);
+        con.ask("What is the first number", PromptStyle::question, first);
+        con.ask("What is the second number", PromptStyle::question, second);
+    });
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(second, 42);
+    EXPECT_EQ(row_trimmed(picture(), 13), "What is the first number? 5");
+    EXPECT_EQ(row_trimmed(picture(), 14), "*Break*");
+    EXPECT_EQ(row_trimmed(picture(), 15), "Hit any key to return to system");
 }
 
 TEST_F(Ask, EndOfInputEndsTheRunWithoutAnotherWord) {

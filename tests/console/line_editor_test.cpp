@@ -133,6 +133,21 @@ TEST(EditorKeys, EveryKeyHasItsAction) {
         {Key::alt_character('-'), Action::bell},
         {Key::alt_character('='), Action::bell},
         {Key::alt_character('!'), Action::ignore},
+        // Alt with the edges of the digits and letters.
+        {Key::alt_character('0'), Action::bell},
+        {Key::alt_character('9'), Action::bell},
+        {Key::alt_character('A'), Action::bell},
+        {Key::alt_character('Z'), Action::bell},
+        {Key::alt_character('a'), Action::bell},
+        {Key::alt_character('z'), Action::bell},
+        {Key::alt_character('/'), Action::ignore},
+        {Key::alt_character(':'), Action::ignore},
+        {Key::alt_character('@'), Action::ignore},
+        {Key::alt_character('['), Action::ignore},
+        {Key::alt_character('`'), Action::ignore},
+        {Key::alt_character('{'), Action::ignore},
+        {Key::alt_character(','), Action::ignore},
+        {Key::alt_character('>'), Action::ignore},
         {Key::other(), Action::ignore},
     };
     for (const Case& c : cases) {
@@ -217,11 +232,26 @@ TEST_F(Editor, RightAtTheLimitSoundsTheBell) {
     EXPECT_EQ(display.bells(), 1u);
 }
 
+// At the start of the line Backspace deletes the character under the cursor, the only one too,
+// and the cursor stays; on an empty line it does nothing.
 TEST_F(Editor, BackspaceAtTheStartDeletesTheFirstCharacter) {
-    keys.type("abc").key(named(KeyName::home)).key(named(KeyName::backspace)).enter();
-    EXPECT_EQ(edit_at(8, 10), "bc");
-    EXPECT_EQ(text_at(picture(), 8, 10, 4), "bc  ");
-    EXPECT_EQ(screen.column(), 10);
+    struct Case {
+        std::string typed;
+        std::string left;
+    };
+    for (const Case& c : {Case{"abc", "bc"}, Case{"5", ""}, Case{"", ""}}) {
+        SCOPED_TRACE("typed \"" + c.typed + "\"");
+        test::RecordingDisplay d;
+        test::ScriptedKeyboard k;
+        TextScreen s;
+        s.set_position(8, 10);
+        k.type(c.typed).key(named(KeyName::home)).key(named(KeyName::backspace)).enter();
+        LineEditor editor(s, d, k);
+        EXPECT_EQ(editor.edit(), c.left);
+        EXPECT_EQ(text_at(s.picture(), 8, 10, 4), c.left + std::string(4 - c.left.size(), ' '));
+        EXPECT_EQ(s.column(), 10);
+        EXPECT_EQ(d.bells(), 0u);
+    }
 }
 
 TEST_F(Editor, BackspaceDeletesLeftOfTheCursor) {
@@ -236,6 +266,39 @@ TEST_F(Editor, DelDeletesUnderTheCursorAndNothingAtTheEnd) {
     keys.key(named(KeyName::del)).enter();
     EXPECT_EQ(edit_at(2, 1), "abd");
     EXPECT_EQ(text_at(picture(), 2, 1, 4), "abd ");
+}
+
+// Left and Right move one character inside the line; "X" then overwrites the one under the
+// cursor.
+TEST(EditorMoves, LeftAndRightMoveOneCharacter) {
+    const Key left = named(KeyName::left);
+    const Key right = named(KeyName::right);
+    const Key home = named(KeyName::home);
+    struct Case {
+        const char* what;
+        std::vector<Key> moves;  // after "abc" was typed
+        std::string line;
+    };
+    const Case cases[] = {
+        {"Left from the end", {left}, "abX"},
+        {"Left from the second character", {home, right, left}, "Xbc"},
+        {"Left twice from the end", {left, left}, "aXc"},
+        {"Left at the start", {home, left}, "Xbc"},
+        {"Right from the start", {home, right}, "aXc"},
+        {"Right twice from the start", {home, right, right}, "abX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::RecordingDisplay display;
+        test::ScriptedKeyboard keys;
+        TextScreen screen;
+        keys.type("abc");
+        for (const Key& key : c.moves)
+            keys.key(key);
+        keys.type("X").enter();
+        LineEditor editor(screen, display, keys);
+        EXPECT_EQ(editor.edit(), c.line);
+    }
 }
 
 TEST_F(Editor, LeftAtTheStartDoesNothing) {
@@ -343,6 +406,33 @@ TEST_F(Editor, WordMoves) {
     for (std::size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(cursor_at_wait(typed + 1 + i), std::make_pair(4, 11 + expected_index[i]));
+    }
+}
+
+// The edges of the word characters (0-9, A-Z, a-z): Ctrl+Left from the end of "x?x" goes to the
+// start of the line when the middle character is one of them, else onto the last "x", which "#"
+// then overwrites.
+TEST(EditorWords, OnlyDigitsAndLettersMakeWords) {
+    struct Case {
+        char middle;
+        bool in_word;
+    };
+    const Case cases[] = {
+        {'/', false}, {'0', true},  {'5', true},  {'9', true},     {':', false}, {'@', false},
+        {'A', true},  {'Z', true},  {'[', false}, {'_', false},    {'`', false}, {'a', true},
+        {'z', true},  {'{', false}, {' ', false}, {'\x82', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("middle character ") + c.middle);
+        test::RecordingDisplay display;
+        test::ScriptedKeyboard keys;
+        TextScreen screen;
+        const std::string typed = std::string("x") + c.middle + "x";
+        keys.type(typed).key(named(KeyName::left, ctrl)).type("#").enter();
+        LineEditor editor(screen, display, keys);
+        const std::string expected =
+            c.in_word ? std::string("#") + c.middle + "x" : std::string("x") + c.middle + "#";
+        EXPECT_EQ(editor.edit(), expected);
     }
 }
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The real program ended every way its surroundings can end it: a closed standard stream, a
-// reader that has gone, a full disk, a terminating signal while its output is blocked. Each way
-// must end within 5 s, with its exit status (or signal) and its word on standard error.
+// reader that has gone, a full disk, a terminating signal while its output is blocked, a terminal
+// that no longer lets it read. Each way must end within 5 s, with its exit status (or signal) and
+// its word on standard error.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -17,6 +19,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+
+#include "support/pty.hpp"
 
 namespace veldrano {
 namespace {
@@ -274,6 +278,105 @@ TEST(WaysToEnd, AnInputThatCannotBeReadSaysSo) {
         // The title came first: the error is found at the first wait for a key.
         EXPECT_NE(ended.output.find("Press the enter key to continue..."), std::string::npos);
     }
+}
+
+// Reads the terminal's output until it holds the text or the limit passes.
+bool output_shows(int master, std::string& output, const std::string& text) {
+    const auto deadline = Clock::now() + limit;
+    char buffer[4096];
+    while (output.find(text) == std::string::npos) {
+        if (Clock::now() > deadline) return false;
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 50) != 1) continue;
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        output.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// The program on a terminal of its own session, as its leader, waiting at the title; then
+// another process group of the session takes the terminal, as a shell does when it takes its
+// terminal back. The program's group is then in the background and orphaned (its leader's
+// parent is outside the session): nothing can bring it back, and the terminal refuses its reads
+// with EIO. A key then is not the end of input: the program ends with its word and status 1.
+TEST(WaysToEnd, AKeyThatTheTerminalRefusesToAnOrphanedGroupIsAReadError) {
+    VELDRANO_SKIP_WITHOUT_PTY();
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int master = -1;
+    int terminal = -1;
+    ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, &size), 0);
+    int err[2];
+    int take[2];  // a byte: the other group takes the terminal; closed: it ends
+    int taken[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe(take), 0);
+    ASSERT_EQ(pipe(taken), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(master);
+        setsid();
+        ioctl(terminal, TIOCSCTTY, 0);
+        if (fork() == 0) {
+            for (int fd : {take[1], taken[0], err[0], err[1]})
+                close(fd);
+            setpgid(0, 0);
+            char byte;
+            if (read(take[0], &byte, 1) == 1) {
+                signal(SIGTTOU, SIG_IGN);
+                const char answer = tcsetpgrp(terminal, getpgrp()) == 0 ? '+' : '-';
+                [[maybe_unused]] ssize_t n = write(taken[1], &answer, 1);
+                n = read(take[0], &byte, 1);  // until the test closes it
+            }
+            _exit(0);
+        }
+        close(take[0]);
+        close(take[1]);
+        close(taken[0]);
+        close(taken[1]);
+        for (int fd : {0, 1})
+            dup2(terminal, fd);
+        dup2(err[1], 2);
+        close(terminal);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        execl(VELDRANO_BINARY, VELDRANO_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(terminal);
+    close(err[1]);
+    close(take[0]);
+    close(taken[1]);
+    std::string output;
+    EXPECT_TRUE(output_shows(master, output, "Press the enter key to continue...")) << output;
+    EXPECT_EQ(write(take[1], "t", 1), 1);
+    char answer = 0;
+    EXPECT_EQ(read(taken[0], &answer, 1), 1);
+    EXPECT_EQ(answer, '+') << "the other group did not take the terminal";
+    EXPECT_EQ(write(master, "\r", 1), 1);
+
+    int status = 0;
+    const auto start = Clock::now();
+    pid_t done = 0;
+    char buffer[4096];
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() - start < limit) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 10) == 1 && read(master, buffer, sizeof buffer) <= 0) poll(nullptr, 0, 10);
+    }
+    if (done != pid) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "still running after 5 s";
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+            << "exit status " << WEXITSTATUS(status) << ", signal " << WTERMSIG(status);
+    }
+    close(take[1]);
+    EXPECT_EQ(read_all(err[0]), "veldrano: read error: Input/output error\n");
+    for (int fd : {master, err[0], taken[0]})
+        close(fd);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/device_errors.hpp"
 #include "platform/posix/signal_handlers.hpp"
 #include "platform/posix/signals.hpp"
 #include "support/key_text.hpp"
@@ -230,6 +233,111 @@ TEST_F(TerminalKeyboardTest, HangUpIsTheEndOfInputAfterTheLastKey) {
     EXPECT_EQ(keyboard.wait_key().kind, KeyEvent::Kind::end_of_input);
     EXPECT_EQ(keyboard.wait_key().kind, KeyEvent::Kind::end_of_input);
     EXPECT_FALSE(keyboard.key_waiting());
+}
+
+// The terminal as the controlling terminal of a session of its own, read by the session's leader
+// in a child process: in the foreground, or in the background once another process group of the
+// session has taken the terminal. The leader's parent (this test) is outside the session, so that
+// the leader's process group is then orphaned, as a program's group is once the shell that
+// started it in the background has gone: the terminal refuses its reads with EIO, without having
+// hung up. What the first wait_key gave, as text.
+enum class Group { foreground, orphaned_in_background };
+enum class Then { a_key, a_hang_up };
+
+std::string first_event_read(test::PtyPair& pty, Group group, Then then) {
+    int report[2];
+    if (pipe(report) != 0) return "no pipe";
+    const pid_t leader = fork();
+    if (leader == 0) {
+        close(report[0]);
+        close(pty.master());  // else the terminal could not hang up
+        signal(SIGHUP, SIG_IGN);
+        std::string outcome = "setup failed";
+        pid_t other = -1;
+        int other_holds[2] = {-1, -1};
+        const int terminal = pty.terminal();
+        if (setsid() >= 0 && ioctl(terminal, TIOCSCTTY, 0) == 0 && pipe(other_holds) == 0) {
+            bool ready = true;
+            if (group == Group::orphaned_in_background) {
+                other = fork();
+                if (other == 0) {
+                    close(other_holds[1]);
+                    setpgid(0, 0);
+                    char byte;
+                    [[maybe_unused]] ssize_t n = read(other_holds[0], &byte, 1);  // until closed
+                    _exit(0);
+                }
+                ready = other > 0 && setpgid(other, other) == 0 && tcsetpgrp(terminal, other) == 0;
+            }
+            if (ready) {
+                [[maybe_unused]] ssize_t n = write(report[1], "+", 1);
+                try {
+                    TerminalKeyboard keyboard(terminal, "xterm-256color", true);
+                    const KeyEvent event = keyboard.wait_key();
+                    outcome = event.kind == KeyEvent::Kind::key ? "key " + key_text(event.key)
+                              : event.kind == KeyEvent::Kind::end_of_input ? "end of input"
+                                                                           : "break";
+                } catch (const ReadError& error) {
+                    outcome = error.what();
+                }
+            }
+        }
+        if (other > 0) {
+            close(other_holds[1]);
+            waitpid(other, nullptr, 0);
+        }
+        [[maybe_unused]] ssize_t n = write(report[1], outcome.data(), outcome.size());
+        _exit(0);
+    }
+    close(report[1]);
+    std::string said;
+    char buffer[256];
+    pollfd p{report[0], POLLIN, 0};
+    while (poll(&p, 1, 10'000) == 1) {
+        const ssize_t n = read(report[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        const bool was_waiting = said.empty();
+        said.append(buffer, static_cast<size_t>(n));
+        if (was_waiting && said == "+") {
+            if (then == Then::a_key) {
+                pty.type("5");
+            } else {
+                pty.close_master();
+            }
+        }
+    }
+    close(report[0]);
+    kill(leader, SIGKILL);
+    waitpid(leader, nullptr, 0);
+    return said.empty() || said[0] != '+' ? "no start: " + said : said.substr(1);
+}
+
+// A hang-up is the end of input wherever the program's group stands; a key that the terminal
+// refuses to a group in the background that nothing can bring back is a read error (the
+// program ends saying so), not the end of input.
+TEST_F(TerminalKeyboardTest, EndOfInputOnlyWhereTheTerminalHasHungUp) {
+    struct Case {
+        const char* what;
+        Group group;
+        Then then;
+        std::string first_event;
+    };
+    const Case cases[] = {
+        {"in the foreground, a key", Group::foreground, Then::a_key, "key character 0x35"},
+        {"in the foreground, a hang-up", Group::foreground, Then::a_hang_up, "end of input"},
+        {"orphaned in the background, a key", Group::orphaned_in_background, Then::a_key,
+         "read error: Input/output error"},
+        {"orphaned in the background, a hang-up", Group::orphaned_in_background, Then::a_hang_up,
+         "end of input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::PtyPair pty;
+        termios raw = pty.settings_before();
+        cfmakeraw(&raw);
+        ASSERT_EQ(tcsetattr(pty.terminal(), TCSANOW, &raw), 0);
+        EXPECT_EQ(first_event_read(pty, c.group, c.then), c.first_event);
+    }
 }
 
 TEST_F(TerminalKeyboardTest, DiscardDropsWhatWasTyped) {

@@ -14,8 +14,9 @@
 namespace veldrano::platform {
 
 // For a terminal (not a file: its end has bytes counted too). Reads at most `size` of the bytes
-// the terminal holds now; -1 with errno EAGAIN when it holds none; a read's own result (0, or -1
-// with EIO) when it has hung up; -1 with the error of any other failure.
+// the terminal holds now; -1 with errno EAGAIN when it holds none; 0 when it has hung up; -1 with
+// the error of any other failure (EIO: the terminal refuses the read, as it does to a process
+// group in the background that is orphaned).
 ssize_t read_terminal_now(int fd, char* buffer, size_t size);
 
 }  // namespace veldrano::platform

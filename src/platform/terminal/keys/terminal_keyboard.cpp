@@ -34,7 +34,7 @@ void TerminalKeyboard::read_once() {
         release_overdue();
         decoder().push(std::string_view(buffer, static_cast<size_t>(n)));
         last_bytes_ = Clock::now();
-    } else if (n == 0 || errno == EIO) {
+    } else if (n == 0) {
         ended_ = true;  // end of file, or the terminal hung up
     } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
         throw ReadError(errno);

@@ -7,7 +7,8 @@
 // Waiting blocks in poll() on the terminal and the signals' wake-up pipe, with a time limit only
 // while the rest of an escape sequence is awaited (a lone Esc is the Esc key once the
 // terminal's escape wait has passed). A break (SIGINT) is reported before any key; the end of
-// input (end of file, hang-up: EIO) after the last key; any other failed read is a ReadError.
+// input (end of file, hang-up) after the last key; any other failed read is a ReadError (EIO
+// where the terminal refuses the read: the program's process group in the background, orphaned).
 // While the keyboard holds (the hold hook), the bytes are still read and decoded, but the keys
 // wait; Ctrl+C among them is handed out at once.
 
