@@ -1,12 +1,9 @@
-//# allFunctionsCalledOnLoad
 // SPDX-License-Identifier: MIT
 // The 80 x 25 screen on a canvas: each cell its background and its glyph in one of the 16 PC
 // colours, repainting only the cells that change; the cursor and blinking text are layers that
 // the compositor blinks (CSS animations, for 5 s after each change), so nothing runs on the
 // page's thread while it waits.
 // The letters are the PC's 9 x 16 face (letters.woff2) or the system's monospace font.
-// The first line tells the browser that the functions of page.js (this file first) run as
-// the page starts: compiled as it loads, and kept so in its code cache (cmake/web.cmake).
 'use strict';
 
 window.veldranoScreen = (() => {
