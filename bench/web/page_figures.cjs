@@ -300,6 +300,10 @@ function siteWithOneLine() {
         // after a load, so that the browser's own work after loading any page (its timers for
         // load metrics, memory and the like, which the one-line page has as much) is in both,
         // and the difference is the page's own. Three of each, alternately.
+        // (Measured in headless Chromium 156: the page's own is the cursor's blinking, for 4 of
+        // the 10 s: without its animation the title measures as the one-line page does. The
+        // blinking runs on the compositor, yet each step brings a small task to the page's thread
+        // (the frame's presentation, about 0.05 ms) and its end a few frames of style and layout.)
         const settled = async (url, setup, ready) => {
             const target = await session.browser.newPage();
             await target.setViewport({ width: 1000, height: 620 });
