@@ -28,7 +28,13 @@ target_link_options(veldrano PRIVATE
     -sEXIT_RUNTIME
     -sALLOW_MEMORY_GROWTH
     -sENVIRONMENT=web,node
+    --extern-pre-js=${CMAKE_SOURCE_DIR}/cmake/compile-hint.js
     -Os)
+# The hint that every function of the file runs as the page starts (the comment in
+# cmake/compile-hint.js, also put first in page.js): measured in headless Chromium 156, medians
+# of 2 x 21 loads, the program waits at the title 1.7 to 2.2 ms sooner (46.0 ms to 44.3 and
+# 43.8 ms).
+set_property(TARGET veldrano APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/compile-hint.js)
 
 # The site: the program's .js and .wasm beside the page's own files from web/.
 set(VELDRANO_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page and the program go")
@@ -75,19 +81,34 @@ list(APPEND site_names letters.woff2)
 # style sheets as one, page.css: each file a request less, and a script less to run, before the
 # first frame (measured in headless Chromium 156, medians of 41 loads: the title's first frame
 # at 95.5 ms instead of 99.1 with four scripts and two sheets).
-function(join_into_site name)
+function(join_into output name)
     list(TRANSFORM ARGN PREPEND ${CMAKE_SOURCE_DIR}/web/ OUTPUT_VARIABLE parts)
     list(JOIN parts "," part_list)
-    add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/${name}
-                       COMMAND ${CMAKE_COMMAND} -DOUTPUT=${VELDRANO_WEB_SITE}/${name}
+    add_custom_command(OUTPUT ${output}
+                       COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output}
                                -DINPUTS=${part_list} -P ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
                        DEPENDS ${parts} ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
                        VERBATIM)
     set(site_files ${site_files} ${VELDRANO_WEB_SITE}/${name} PARENT_SCOPE)
     set(site_names ${site_names} ${name} PARENT_SCOPE)
 endfunction()
-join_into_site(page.js ${page_scripts})
-join_into_site(page.css ${page_styles})
+# page.js goes without the comments and the indentation of its sources
+# (cmake/shrink-script.cjs), the compile hint first: 73 KB become 41 KB, and the program waits
+# at the title 1.6 to 2.7 ms sooner (headless Chromium 156, medians of 2 x 21 loads: 50.4 ms
+# to 47.7, 49.0 to 47.4).
+find_program(VELDRANO_NODE node NO_CMAKE_FIND_ROOT_PATH DOC "node (Debian package nodejs)")
+if(NOT VELDRANO_NODE)
+    message(FATAL_ERROR "The page's build needs node (nodejs)")
+endif()
+join_into(${CMAKE_BINARY_DIR}/page.joined.js page.js ${page_scripts})
+add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/page.js
+                   COMMAND ${VELDRANO_NODE} ${CMAKE_SOURCE_DIR}/cmake/shrink-script.cjs
+                           ${CMAKE_BINARY_DIR}/page.joined.js ${VELDRANO_WEB_SITE}/page.js
+                           ${CMAKE_SOURCE_DIR}/cmake/compile-hint.js
+                   DEPENDS ${CMAKE_BINARY_DIR}/page.joined.js ${CMAKE_SOURCE_DIR}/cmake/shrink-script.cjs
+                           ${CMAKE_SOURCE_DIR}/cmake/compile-hint.js
+                   VERBATIM)
+join_into(${VELDRANO_WEB_SITE}/page.css page.css ${page_styles})
 list(JOIN site_names "," site_list)
 add_custom_command(OUTPUT ${VELDRANO_WEB_SITE}/sw.js
                    COMMAND ${CMAKE_COMMAND} -DSITE=${VELDRANO_WEB_SITE}

@@ -275,7 +275,7 @@ function siteWithOneLine() {
         console.log(`key press to the frame that shows them: median ${median(painted).toFixed(2)} ms, max ${Math.max(...painted).toFixed(2)} ms`);
         // The main thread's work over 10 s: at the prompt (the cursor blinking), and on the
         // one-line page as the floor that the browser itself takes.
-        const idle = async (target) => {
+        const idleWork = async (target) => {
             const client = await target.createCDPSession();
             await client.send('Performance.enable');
             const metric = async () => {
@@ -286,27 +286,48 @@ function siteWithOneLine() {
             const before = await metric();
             await new Promise((resolve) => setTimeout(resolve, 10000));
             const after = await metric();
-            const wall = after.time - before.time;
-            return `${wall.toFixed(1)} s, main-thread tasks ${(1000 * (after.task - before.task)).toFixed(1)} ms (${(100 * (after.task - before.task) / wall).toFixed(3)} %), script ${(1000 * (after.script - before.script)).toFixed(1)} ms`;
+            await client.detach();
+            return { wall: after.time - before.time, task: 1000 * (after.task - before.task),
+                script: 1000 * (after.script - before.script) };
         };
+        const showWork = (work) => `${work.wall.toFixed(1)} s, main-thread tasks ${work.task.toFixed(1)} ms (${(work.task / (10 * work.wall)).toFixed(3)} %), script ${work.script.toFixed(1)} ms`;
         // The cursor blinks for 5 s after the last change: the first 10 s hold its blinking, the
         // next 10 s the steady wait.
-        console.log('waiting at a prompt, the 10 s after the last key: ' + await idle(page));
-        console.log('waiting at a prompt, the 10 s after that: ' + await idle(page));
-        // A fresh page waiting at the title, from one second after it first waits.
-        const fresh = await session.browser.newPage();
-        await fresh.setViewport({ width: 1000, height: 620 });
-        await fresh.evaluateOnNewDocument(instrument);
-        await fresh.goto(session.url);
-        await fresh.waitForFunction(() => window.figures.waiting);
-        await new Promise((resolve) => setTimeout(resolve, 1000));
-        console.log('waiting at the title, the 10 s from 1 s after the program first waits: ' +
-            await idle(fresh) + '   (goal: 0 ms of tasks)');
-        await fresh.close();
-        const oneLine = await session.browser.newPage();
-        await oneLine.goto(session.url + 'one-line.html');
-        console.log('the one-line page, 10 s: ' + await idle(oneLine));
-        await oneLine.close();
+        console.log('waiting at a prompt, the 10 s after the last key: ' + showWork(await idleWork(page)));
+        console.log('waiting at a prompt, the 10 s after that: ' + showWork(await idleWork(page)));
+        // A fresh load waiting at the title, and a fresh load of the one-line page, each from one
+        // second after it is ready (the program waits; the line's first frame): the same window
+        // after a load, so that the browser's own work after loading any page (its timers for
+        // load metrics, memory and the like, which the one-line page has as much) is in both,
+        // and the difference is the page's own. Three of each, alternately.
+        // (Measured in headless Chromium 156: the page's own is the cursor's blinking, for 4 of
+        // the 10 s: without its animation the title measures as the one-line page does. The
+        // blinking runs on the compositor, yet each step brings a small task to the page's thread
+        // (the frame's presentation, about 0.05 ms) and its end a few frames of style and layout.)
+        const settled = async (url, setup, ready) => {
+            const target = await session.browser.newPage();
+            await target.setViewport({ width: 1000, height: 620 });
+            await target.evaluateOnNewDocument(setup);
+            await target.goto(url);
+            await target.waitForFunction(ready);
+            await new Promise((resolve) => setTimeout(resolve, 1000));
+            const work = await idleWork(target);
+            await target.close();
+            return work;
+        };
+        const titleWork = [];
+        const lineWork = [];
+        for (let run = 0; run < 3; ++run) {
+            titleWork.push(await settled(session.url, instrument, () => window.figures.waiting));
+            lineWork.push(await settled(session.url + 'one-line.html', instrumentOneLine,
+                () => window.figures && window.figures.titleFrame));
+        }
+        const tasks = (works) => works.map((w) => w.task.toFixed(1)).join(', ');
+        const titleTask = median(titleWork.map((w) => w.task));
+        const lineTask = median(lineWork.map((w) => w.task));
+        console.log(`waiting at the title, the 10 s from 1 s after the program first waits: main-thread tasks median ${titleTask.toFixed(1)} ms of 3 (${tasks(titleWork)}), script ${median(titleWork.map((w) => w.script)).toFixed(1)} ms`);
+        console.log(`the one-line page, the 10 s from 1 s after its first frame: main-thread tasks median ${lineTask.toFixed(1)} ms of 3 (${tasks(lineWork)})`);
+        console.log(`  the page's own, beyond the one-line page's: ${(titleTask - lineTask).toFixed(1)} ms   (goal: 0 ms)`);
         await pasteFigures(session);
         await breakFigures(session);
     } finally {
