@@ -88,6 +88,10 @@ void plain(benchmark::State& state, const char* program, std::string_view keys) 
 void BM_PlainStartup_Veldrano(benchmark::State& state) {
     plain(state, veldrano, "");
 }
+// The plain stream's floor: the same C++ program that writes the title's prompt, into a file.
+void BM_PlainStartup_Floor(benchmark::State& state) {
+    plain(state, title_floor, "");
+}
 void BM_PlainStartup_True(benchmark::State& state) {
     plain(state, true_program, "");
 }
@@ -314,6 +318,7 @@ void BM_Paste_RawCopy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainStartup_Veldrano)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainStartup_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainStartup_True)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFullPass_Veldrano)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFullPass_True)->Unit(benchmark::kMillisecond);

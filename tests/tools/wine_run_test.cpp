@@ -75,7 +75,10 @@ class WineRun : public ::testing::TestWithParam<Case> {
         ASSERT_NE(mkdtemp(name), nullptr);
         dir_ = name;
         const Case& c = GetParam();
-        const std::string starts = "'" + (dir_ / "starts").string() + "'";
+        // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string&&.
+        std::string starts = "'";
+        starts += (dir_ / "starts").string();
+        starts += "'";
         std::ofstream(dir_ / "wine64")
             << "#!/bin/sh\n"
             << "n=$(($(cat " << starts << " 2>/dev/null || echo 0) + 1)); echo $n >" << starts
