@@ -142,6 +142,27 @@ TEST(KeyDecoderTest, EscAloneIsTheEscKeyOnceTheWaitIsOver) {
     }
 }
 
+// CSI c ; m u: a character with its modifiers, and the control codes as Ctrl with their
+// character; a modifier parameter of 0 is none.
+TEST(KeyDecoderTest, CharactersAsCodePoints) {
+    std::vector<Row> rows = {
+        {"\x1B[97u", ch('a')},
+        {"\x1B[97;0u", ch('a')},
+        {"\x1B[1;0A", named(KeyName::up)},
+        {"\x1B[97;3u", Key::alt_character('a')},
+        {"\x1B[97;5u", ch(1)},    // Ctrl+A
+        {"\x1B[65;5u", ch(1)},    // Ctrl+Shift+A
+        {"\x1B[122;5u", ch(26)},  // Ctrl+Z
+        {"\x1B[1u", ch(1)},
+        {"\x1B[26u", ch(26)},
+        {"\x1B[28u", ch(28)},              // Ctrl+backslash
+        {"\x1B[31u", ch(31)},              // Ctrl+_
+        {"\x1B\x1B[97;5u", Key::other()},  // Alt before Ctrl+A
+        {"\x1B\x1B[233u", Key::other()},   // Alt before é
+    };
+    expect_rows(all_terms, rows);
+}
+
 TEST(KeyDecoderTest, AltWithCharacters) {
     std::vector<Row> rows = {
         {"\x1B"
@@ -298,6 +319,10 @@ TEST(KeyDecoderTest, Rxvt) {
                     {"\x1BOD", named(KeyName::left)},
                     {"\x1B[11~", named(KeyName::f1)},
                     {"\x1B[12~", named(KeyName::f2)},
+                    {"\x1B[26~", named(KeyName::f4, S)},  // F14
+                    {"\x1B[29~", named(KeyName::f6, S)},  // F16
+                    {"\x1B[32~", named(KeyName::f8, S)},  // F18
+                    {"\x1B[33~", named(KeyName::f9, S)},  // F19
                     {"\x1B[13~", named(KeyName::f3)},
                     {"\x1B[14~", named(KeyName::f4)},
                     {"\x1B[25~", named(KeyName::f3, S)},
@@ -426,6 +451,13 @@ TEST(KeyDecoderTest, InvalidUtf8IsOtherAndTheBytesAfterItSurvive) {
             EXPECT_EQ(keys[i], Key::other()) << visible(bytes);
         }
     }
+    // The old five- and six-byte forms are one unknown key each; 0xFE and 0xFF start none.
+    EXPECT_THAT(decode("xterm-256color", "\xFC\x80\x80\x80\x80\x80x"),
+                ElementsAre(Key::other(), ch('x')));
+    EXPECT_THAT(decode("xterm-256color", "\xF8\x80\x80\x80\x80x"),
+                ElementsAre(Key::other(), ch('x')));
+    EXPECT_THAT(decode("xterm-256color", "\xFE\x80x"),
+                ElementsAre(Key::other(), Key::other(), ch('x')));
     // Torn at the very end: taken as it stands, as unknown.
     EXPECT_THAT(decode("xterm-256color", "a\xE2\x82"), ElementsAre(ch('a'), Key::other()));
 }
@@ -812,6 +844,10 @@ TEST(KeyDecoderTest, ControlStringsEndOrBecomeAltWithTheirIntroducer) {
     long_string.insert(long_string.end(), 40, ch('a'));
     EXPECT_THAT(decode_complete("xterm-256color", "\x1B]" + std::string(40, 'a')),
                 ElementsAreArray(long_string));
+    // Ended by ESC \ as the read's last bytes, and ended at the longest a sequence may be.
+    EXPECT_THAT(decode_complete("xterm-256color", "\x1B]0;x\x1B\\"), ElementsAre(Key::other()));
+    EXPECT_THAT(decode_complete("xterm-256color", "\x1B]" + std::string(31, 'a') + "\x07"),
+                ElementsAre(Key::other()));
 }
 
 }  // namespace
