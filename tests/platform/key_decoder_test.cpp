@@ -319,10 +319,6 @@ TEST(KeyDecoderTest, Rxvt) {
                     {"\x1BOD", named(KeyName::left)},
                     {"\x1B[11~", named(KeyName::f1)},
                     {"\x1B[12~", named(KeyName::f2)},
-                    {"\x1B[26~", named(KeyName::f4, S)},  // F14
-                    {"\x1B[29~", named(KeyName::f6, S)},  // F16
-                    {"\x1B[32~", named(KeyName::f8, S)},  // F18
-                    {"\x1B[33~", named(KeyName::f9, S)},  // F19
                     {"\x1B[13~", named(KeyName::f3)},
                     {"\x1B[14~", named(KeyName::f4)},
                     {"\x1B[25~", named(KeyName::f3, S)},
@@ -366,6 +362,11 @@ TEST(KeyDecoderTest, RxvtUnderOtherTerminalTypes) {
                     {"\x1B[8^", named(KeyName::end, C)},
                     {"\x1B[3@", named(KeyName::del, C | S)},
                     {"\x1B[d", named(KeyName::left, S)},
+                    // Ctrl with F14, F16, F18, F19: Ctrl+Shift with F4, F6, F8, F9.
+                    {"\x1B[26^", named(KeyName::f4, C | S)},
+                    {"\x1B[29^", named(KeyName::f6, C | S)},
+                    {"\x1B[32^", named(KeyName::f8, C | S)},
+                    {"\x1B[33^", named(KeyName::f9, C | S)},
                 });
     EXPECT_THAT(decode_complete("xterm-256color", "\x1B[2$~"),
                 ElementsAre(named(KeyName::insert, S), ch('~')));
