@@ -376,6 +376,20 @@ TEST(KeyDecoderTest, RxvtUnderOtherTerminalTypes) {
                 ElementsAre(Key::alt_character('O'), named(KeyName::left, C)));
 }
 
+// Keys whose terminfo entry gives a form the decoder's own rules do not read: konsole's entry
+// has F13-F63 as ESC O m X, iTerm2's has Alt+Ctrl+Shift+Home and End (kHOM8, kEND8) with a
+// parameter of 14.
+TEST(KeyDecoderTest, KeysOnlyTheTerminfoEntryGives) {
+    expect_rows({"konsole"}, {
+                                 {"\x1BO2P", named(KeyName::f1, S)},      // kf13
+                                 {"\x1BO4R", named(KeyName::f3, A | S)},  // kf63
+                             });
+    expect_rows({"iTerm2.app"}, {
+                                    {"\x1B[1;14H", named(KeyName::home, S | A | C)},
+                                    {"\x1B[1;14F", named(KeyName::end, S | A | C)},
+                                });
+}
+
 TEST(KeyDecoderTest, LinuxConsole) {
     expect_rows({"linux"}, {
                                {"\x1B[[A", named(KeyName::f1)},
