@@ -29,22 +29,6 @@ Key ch(uint8_t code) {
     return Key::character(code);
 }
 
-std::string visible(std::string_view bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == 0x1B) {
-            out += "ESC ";
-        } else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 // Every key of the bytes, the held ones taken as they stand at the end.
 std::vector<Key> decode(const std::string& term, std::string_view bytes, bool utf8 = true) {
     KeyDecoder decoder(term, utf8);

@@ -24,22 +24,6 @@ Key named(KeyName name, uint8_t modifiers = 0) {
     return Key::named(name, modifiers);
 }
 
-std::string visible(std::string_view bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == 0x1B) {
-            out += "ESC ";
-        } else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 struct Sent {
     Key key;
     std::string keypad;          // in keypad-transmit mode

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "console/key.hpp"
 
@@ -38,6 +39,24 @@ inline std::string key_text(const Key& key) {
             return key == Key::other() ? "other" : "other (malformed)";
     }
     return "?";
+}
+
+// Bytes as a reader wants them in a failure message: ESC by name, other control and non-ASCII
+// bytes in hexadecimal.
+inline std::string visible(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == 0x1B) {
+            out += "ESC ";
+        } else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 inline void PrintTo(const Key& key, std::ostream* out) {
