@@ -1,40 +1,59 @@
 # SPDX-License-Identifier: MIT
 # The WebAssembly build (emcmake cmake): the program for the page, built from the same sources
 # as the terminal program with the page's backend (src/platform/web/) in place of the terminal.
-# The plain stream's sources come along, so that the same .wasm also runs as a plain stream of
-# lines under node. No terminal source is built: no terminfo.
+# Beside it, from the same libraries, the plain stream of lines under node (veldrano_node, for
+# the tests that compare its bytes with the native program's). No terminal source is built: no
+# terminfo.
 
-veldrano_platform_sources(platform_sources open_page.cpp text posix stream web)
-add_library(veldrano_platform STATIC ${platform_sources})
+# The page's program: its screen and keys, and of posix/ only what main.cpp uses.
+veldrano_platform_sources(platform_sources open_page.cpp text web)
+add_library(veldrano_platform STATIC ${platform_sources}
+            ${CMAKE_SOURCE_DIR}/src/platform/posix/standard_streams.cpp)
 target_include_directories(veldrano_platform PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(veldrano_platform PUBLIC veldrano_console veldrano_arithmetic)
+veldrano_platform_sources(node_platform_sources open_node.cpp text posix stream)
+add_library(veldrano_platform_node STATIC ${node_platform_sources})
+target_include_directories(veldrano_platform_node PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(veldrano_platform_node PUBLIC veldrano_console veldrano_arithmetic)
 
 # The run-time errors and the stops are exceptions: every object is built with them.
-foreach(target veldrano_arithmetic veldrano_console veldrano_flow veldrano_calc veldrano_platform)
+foreach(target veldrano_arithmetic veldrano_console veldrano_flow veldrano_calc veldrano_platform
+               veldrano_platform_node)
     target_compile_options(${target} PRIVATE -fexceptions)
 endforeach()
 
-add_executable(veldrano src/main.cpp)
-target_compile_options(veldrano PRIVATE -fexceptions)
-target_link_libraries(veldrano PRIVATE veldrano_calc veldrano_flow veldrano_platform veldrano_console
-                      veldrano_arithmetic veldrano_version)
-set_target_properties(veldrano PROPERTIES SUFFIX ".js")
 # Asyncify lets the wait for a key return to the browser's event loop (no spinning) and resume
-# where it stopped. MODULARIZE: the page makes a fresh instance for every start.
-target_link_options(veldrano PRIVATE
+# where it stopped. MODULARIZE: the page makes a fresh instance for every start. The pre-js is
+# the hint that every function of the file runs as the page starts (the comment in
+# cmake/compile-hint.js, also put first in page.js): measured in headless Chromium 156, medians
+# of 2 x 21 loads, the program waits at the title 1.7 to 2.2 ms sooner (46.0 ms to 44.3 and
+# 43.8 ms).
+set(program_link_options
     -fexceptions
     -sASYNCIFY
     -sMODULARIZE -sEXPORT_NAME=createVeldrano
     -sEXIT_RUNTIME
     -sALLOW_MEMORY_GROWTH
-    -sENVIRONMENT=web,node
     --extern-pre-js=${CMAKE_SOURCE_DIR}/cmake/compile-hint.js
     -Os)
-# The hint that every function of the file runs as the page starts (the comment in
-# cmake/compile-hint.js, also put first in page.js): measured in headless Chromium 156, medians
-# of 2 x 21 loads, the program waits at the title 1.7 to 2.2 ms sooner (46.0 ms to 44.3 and
-# 43.8 ms).
-set_property(TARGET veldrano APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/compile-hint.js)
+function(add_web_program target platform)
+    add_executable(${target} src/main.cpp)
+    target_compile_options(${target} PRIVATE -fexceptions)
+    target_link_libraries(${target} PRIVATE veldrano_calc veldrano_flow ${platform}
+                          veldrano_console veldrano_arithmetic veldrano_version)
+    set_target_properties(${target} PROPERTIES SUFFIX ".js")
+    target_link_options(${target} PRIVATE ${program_link_options} ${ARGN})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/compile-hint.js)
+endfunction()
+# The page's program has no file system: its screen and keys go through the page's bridge, and
+# without the file system's emulation veldrano.js is 34 KB instead of 89 and the program waits at
+# the title about 4 ms sooner (headless Chromium 156, medians of 20 loads: 39.2 to 35.4 ms).
+add_web_program(veldrano veldrano_platform -sENVIRONMENT=web -sFILESYSTEM=0)
+# The plain stream reads standard input and writes standard output through the file system's
+# streams, which node's runner (tests/web/plain_stream.cjs) hands bytes to.
+add_web_program(veldrano_node veldrano_platform_node -sENVIRONMENT=node)
+set_target_properties(veldrano_node PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/node
+                                               OUTPUT_NAME veldrano)
 
 # The site: the program's .js and .wasm beside the page's own files from web/.
 set(VELDRANO_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page and the program go")

@@ -6,7 +6,7 @@
 //   posix/     standard streams, signals, raw mode, waiting, writes  (uses nothing of the platform)
 //   stream/    the plain stream's display and keyboard               (uses posix/, text/)
 //   terminal/  the full-screen terminal: keys/ and screen/           (uses stream/, posix/, text/)
-//   web/       the page's screen and keys                            (uses stream/, posix/, text/)
+//   web/       the page's screen and keys                            (uses text/)
 //   windows/   the Win32 console, in place of posix/: it implements the three headers of posix/
 //              that stream/ and main.cpp include (write_all, polled_keyboard, standard_streams)
 //                                                                     (uses stream/, text/)
@@ -62,8 +62,8 @@ struct Platform {
 
 // Builds the platform for the given input and output descriptors (standard input and output in
 // the program) and installs the signal handlers. open_stream.cpp (built without the terminal)
-// always gives the plain stream; open_page.cpp gives the page where a page started the program,
-// else the plain stream on standard input and output.
+// and open_node.cpp (the WebAssembly program under node) always give the plain stream;
+// open_page.cpp gives the page.
 Platform open_platform(int input_fd = 0, int output_fd = 1);
 
 // Tells whoever started the program that it has ended with the exit status: the page (which then

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Runs the WebAssembly build as the plain stream under node: standard input's bytes are the keys,
 // the transcript goes to standard output byte for byte, and the exit status is the program's.
-//   node tests/web/plain_stream.cjs build/web/veldrano.js < keys > transcript
+//   node tests/web/plain_stream.cjs build/web-build/node/veldrano.js < keys > transcript
 'use strict';
 const fs = require('fs');
 const path = require('path');
 
-const script = path.resolve(process.argv[2] || 'build/web/veldrano.js');
+const script = path.resolve(process.argv[2] || 'build/web-build/node/veldrano.js');
 const createVeldrano = require(script);
 // Handed over, as node's fetch cannot load a file path.
 const wasmBinary = fs.readFileSync(script.replace(/\.js$/, '.wasm'));
