@@ -61,7 +61,7 @@ set_target_properties(veldrano PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELDRANO_WE
 # The files of web/ only, not its folders, as they are; the page's scripts and its style sheets
 # are joined (below); the service worker is written with the list of all the others
 # (cmake/stamp-service-worker.cmake).
-set(page_scripts screen.js view.js input/keys.js input/offline.js input/editable.js
+set(page_scripts blink.js screen.js view.js input/keys.js input/offline.js input/editable.js
                  input/keybar.js page.js)
 set(page_styles page.css touch.css)
 file(GLOB page_files LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)

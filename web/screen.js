@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The 80 x 25 screen on a canvas: each cell its background and its glyph in one of the 16 PC
 // colours, repainting only the cells that change; the cursor and blinking text are layers that
-// the compositor blinks (CSS animations, for 5 s after each change), so nothing runs on the
-// page's thread while it waits.
+// blink for 5 s after each change without work on the page's thread while it waits: the cursor an
+// animated image (blink.js), blinking text a CSS animation that the compositor runs.
 // The letters are the PC's 9 x 16 face (letters.woff2) or the system's monospace font.
 'use strict';
 
@@ -22,9 +22,11 @@ window.veldranoScreen = (() => {
     canvas.className = 'cells';
     const blinkCanvas = document.createElement('canvas');
     blinkCanvas.className = 'blinking';
-    const cursor = document.createElement('div');
+    const cursor = document.createElement('img');
     cursor.className = 'cursor';
+    cursor.alt = '';
     cursor.hidden = true;
+    let cursorColour = null;  // the colour of the cursor's image, blinking since it was set
     screen.append(canvas, blinkCanvas, cursor);
     const context = canvas.getContext('2d');
     const blinkContext = blinkCanvas.getContext('2d');
@@ -340,12 +342,12 @@ window.veldranoScreen = (() => {
         blinkCanvas.classList.toggle('on', blinking > 0);
         // The blinking starts again with every change of the screen.
         blinkCanvas.classList.toggle('again');
-        cursor.classList.toggle('again');
-        placeCursor();
+        placeCursor(true);
         screen.dataset.paints = String(Number(screen.dataset.paints || 0) + 1);
     }
 
-    function placeCursor() {
+    // again: the cursor's blinking starts again (the screen has changed).
+    function placeCursor(again = false) {
         cursor.hidden = !state.visible;
         if (!state.visible) return;
         const device = window.devicePixelRatio || 1;
@@ -356,7 +358,11 @@ window.veldranoScreen = (() => {
         // The cursor takes the colour of its cell's text, as on the PC: scan lines 14 and 15 of
         // the 16, or the lower half in insert mode.
         const top = state.insert ? glyphHeight / 2 : glyphHeight - 2;
-        cursor.style.background = palette[under & 0x0f];
+        const colour = palette[under & 0x0f];
+        if (again || colour !== cursorColour) {
+            cursor.src = window.veldranoBlink.source(colour);
+            cursorColour = colour;
+        }
         const left = cellLeft(state.column - 1);
         const from = layout.ys[(state.row - 1) * glyphHeight + top];
         cursor.style.width = (cellLeft(state.column) - left) * unitX + 'px';

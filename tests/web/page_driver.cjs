@@ -94,4 +94,32 @@ function checkList() {
     return { check, run };
 }
 
-module.exports = { readScreen, settle, pressStep, nativeScreenOf, checkList };
+// Holds the cursor on for a screenshot: its blinking image (which may be off at that moment) is
+// replaced by a still pixel of its colour, the colour of its cell's text. release() gives the
+// blinking image back.
+async function holdCursorOn(page) {
+    await page.evaluate(async () => {
+        const screen = window.veldranoScreen;
+        const { cursor, attributes } = screen.picture();
+        const image = document.querySelector('#screen .cursor');
+        const attribute = parseInt(attributes[cursor.row - 1].substr(2 * (cursor.column - 1), 2), 16);
+        const still = document.createElement('canvas');
+        still.width = 1;
+        still.height = 1;
+        const context = still.getContext('2d');
+        context.fillStyle = screen.palette[attribute & 0x0f];
+        context.fillRect(0, 0, 1, 1);
+        image.dataset.blinking = image.src;
+        image.src = still.toDataURL();
+        await image.decode();
+    });
+    return {
+        release: () => page.evaluate(() => {
+            const image = document.querySelector('#screen .cursor');
+            image.src = image.dataset.blinking;
+            delete image.dataset.blinking;
+        }),
+    };
+}
+
+module.exports = { readScreen, settle, pressStep, nativeScreenOf, checkList, holdCursorOn };

@@ -5,13 +5,34 @@
 //   node tests/web/page_test.cjs SITE_DIRECTORY PICTURE_DUMP
 'use strict';
 const assert = require('assert/strict');
+const zlib = require('zlib');
 const { openBrowser } = require('./browser.cjs');
+const { decodePng } = require('./png.cjs');
 const { readScreen, settle, pressStep, nativeScreenOf, checkList } = require('./page_driver.cjs');
 
 const [site, dumpTool] = process.argv.slice(2);
 const nativeScreen = (steps) => nativeScreenOf(dumpTool, steps);
 
 const { check, run } = checkList();
+
+// The frames of the cursor's animated image (a data: URL of a PNG of one pixel): how often it
+// plays, and each frame's delay (numerator, denominator) and pixel (RGBA).
+function blinkFrames(source) {
+    const bytes = Buffer.from(source.slice(source.indexOf('base64,') + 7), 'base64');
+    const inflate = (data) => [...zlib.inflateSync(data).subarray(1, 5)];
+    const result = { plays: null, list: [] };
+    for (let at = 8; at < bytes.length;) {
+        const length = bytes.readUInt32BE(at);
+        const type = bytes.toString('latin1', at + 4, at + 8);
+        const body = bytes.subarray(at + 8, at + 8 + length);
+        if (type === 'acTL') result.plays = body.readUInt32BE(4);
+        if (type === 'fcTL') result.list.push({ delay: [body.readUInt16BE(20), body.readUInt16BE(22)] });
+        if (type === 'IDAT') result.list[result.list.length - 1].pixel = inflate(body);
+        if (type === 'fdAT') result.list[result.list.length - 1].pixel = inflate(body.subarray(4));
+        at += 12 + length;
+    }
+    return result;
+}
 
 function sameScreen(got, expected, label) {
     for (let row = 0; row < 25; ++row) {
@@ -64,43 +85,70 @@ run(async () => {
                 changed[2 * 24 * 80] = 0xdb;  // a full block in yellow on blue, blinking
                 changed[2 * 24 * 80 + 1] = 0x9e;
                 const picture = screen.picture();
+                const cursor = document.querySelector('#screen .cursor');
+                const sources = [cursor.src];
                 screen.paint(changed, picture.cursor.row, picture.cursor.column, 1, 0);
+                sources.push(cursor.src);
                 const layer = document.querySelector('#screen canvas.blinking');
                 const cells = document.querySelector('#screen canvas.cells');
                 const height = cells.height / 25;
                 const pixel = (c) => [...c.getContext('2d').getImageData(1, 24 * height + 1, 1, 1).data];
                 const seen = [];
                 for (let i = 0; i < 12; ++i) {
-                    seen.push([getComputedStyle(document.querySelector('#screen .cursor')).opacity,
-                        getComputedStyle(layer).opacity]);
+                    seen.push(getComputedStyle(layer).opacity);
                     await new Promise((resolve) => setTimeout(resolve, 50));
                 }
                 const glyph = pixel(layer);
                 const under = pixel(cells);
-                const lasting = (element) => element.getAnimations().map((a) =>
+                const blinkFor = layer.getAnimations().map((a) =>
                     Math.round(a.effect.getComputedTiming().endTime));
-                const blinkFor = lasting(layer);
                 screen.paint(saved, picture.cursor.row, picture.cursor.column, 1, 0);
-                // Once its blinking has ended, the cursor stays on.
-                const cursor = document.querySelector('#screen .cursor');
-                const cursorFor = lasting(cursor);
-                await Promise.all(cursor.getAnimations().map((a) => a.finished));
-                return { seen, glyph, under, after: pixel(layer), on: layer.classList.contains('on'),
-                    blinkFor, cursorFor, steady: getComputedStyle(cursor).opacity,
-                    running: cursor.getAnimations().length };
+                sources.push(cursor.src);
+                const box = cursor.getBoundingClientRect();
+                const { row, column } = picture.cursor;
+                const colour = screen.palette[parseInt(picture.attributes[row - 1].substr(2 * (column - 1), 2), 16) & 0x0f];
+                return { colour: [1, 3, 5].map((at) => parseInt(colour.slice(at, at + 2), 16)), seen, glyph, under, after: pixel(layer), on: layer.classList.contains('on'),
+                    blinkFor, sources, changedAt: performance.now(),
+                    centre: { x: Math.floor(box.left + box.width / 2), y: Math.floor(box.top + box.height / 2) } };
             });
-            assert.deepEqual(new Set(samples.seen.map((s) => s[0])), new Set(['0', '1']));
-            assert.deepEqual(new Set(samples.seen.map((s) => s[1])), new Set(['0', '1']));
+            assert.deepEqual(new Set(samples.seen), new Set(['0', '1']));
             // The glyph on the blinking layer, the background alone below it; gone once repainted.
             assert.deepEqual(samples.glyph, [255, 255, 85, 255]);
             assert.deepEqual(samples.under, [0, 0, 170, 255]);
             assert.deepEqual(samples.after, [0, 0, 0, 0]);
             assert.equal(samples.on, false);
-            // 11 times 0.457 s and 22 times 0.229 s: 5 s after the last change, then steady.
+            // 11 times 0.457 s: 5 s after the last change, then steady.
             assert.deepEqual(samples.blinkFor, [5027]);
-            assert.deepEqual(samples.cursorFor, [5038]);
-            assert.equal(samples.steady, '1');
-            assert.equal(samples.running, 0);
+
+            // The cursor: each change of the screen a new image, so that its blinking starts
+            // again; the image blinks in the cursor's colour 22 times, 8/70 s on and 8/70 s off,
+            // then stays on.
+            assert.equal(new Set(samples.sources).size, 3);
+            const frames = blinkFrames(samples.sources[2]);
+            assert.equal(frames.plays, 1);
+            assert.equal(frames.list.length, 45);
+            frames.list.forEach((frame, i) => {
+                assert.deepEqual(frame.delay, [8, 70]);
+                assert.deepEqual(frame.pixel, i % 2 === 0 ? [...samples.colour, 255] : [0, 0, 0, 0]);
+            });
+            // On the page: seen on and off while it blinks, then on for good.
+            const cursorPixel = async () => decodePng(await page.screenshot({
+                clip: { x: samples.centre.x, y: samples.centre.y, width: 1, height: 1 } })).pixels.slice(0, 3).join(',');
+            const blinking = new Set();
+            for (let i = 0; i < 12; ++i) {
+                blinking.add(await cursorPixel());
+                await new Promise((resolve) => setTimeout(resolve, 40));
+            }
+            const on = samples.colour.join(',');
+            assert.deepEqual(blinking, new Set([on, '0,0,0']));
+            await page.waitForFunction((since) => performance.now() > since + 5300, { polling: 100 },
+                samples.changedAt);
+            const steady = new Set();
+            for (let i = 0; i < 6; ++i) {
+                steady.add(await cursorPixel());
+                await new Promise((resolve) => setTimeout(resolve, 60));
+            }
+            assert.deepEqual(steady, new Set([on]));
         });
         await check('cube edge 3', async () => {
             const got = await typeAndCompare('cube',
@@ -224,7 +272,10 @@ run(async () => {
             assert.equal(status, 'The calculator has ended.');
         });
         await check('nothing but the page itself was loaded', async () => {
-            for (const url of requests) assert.ok(url.startsWith(session.url), url);
+            // (The cursor's image is made in the page: a data: URL.)
+            for (const url of requests) {
+                assert.ok(url.startsWith(session.url) || url.startsWith('data:image/png;'), url.slice(0, 80));
+            }
             assert.deepEqual(errors, []);
         });
         await check('a failed load of the .wasm shows one clear line', async () => {

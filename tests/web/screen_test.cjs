@@ -9,7 +9,8 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { openBrowser } = require('./browser.cjs');
-const { readScreen, settle, pressStep, nativeScreenOf, checkList } = require('./page_driver.cjs');
+const { readScreen, settle, pressStep, nativeScreenOf, checkList, holdCursorOn } =
+    require('./page_driver.cjs');
 const { loadPcFont } = require('./pc_font.cjs');
 const { decodePng, encodePng } = require('./png.cjs');
 
@@ -67,17 +68,13 @@ const drawPicture = (picture, scaleX, scaleY) =>
 
 // The screenshot of the canvas (the cursor held on) against the picture drawn here.
 async function compareScreenshot(page, expected, name) {
-    const picture = await page.evaluate(() => {
-        document.querySelector('#screen .cursor').style.animation = 'none';
-        return window.veldranoScreen.picture();
-    });
+    const held = await holdCursorOn(page);
+    const picture = await page.evaluate(() => window.veldranoScreen.picture());
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() =>
         requestAnimationFrame(resolve))));
     const { left: x, top: y, width, height } = picture.box;
     const shot = decodePng(await page.screenshot({ clip: { x, y, width, height } }));
-    await page.evaluate(() => {
-        document.querySelector('#screen .cursor').style.animation = '';
-    });
+    await held.release();
     const wanted = drawPicture(expected, picture.scaleX, picture.scaleY);
     assert.equal(`${shot.width} x ${shot.height}`, `${wanted.width} x ${wanted.height}`,
         name + ': size of the screenshot');
@@ -182,10 +179,8 @@ function crop(image, left, top, width, height) {
 // smooths: the pixels of its cell (and one more around it) need only lie between the colours
 // wanted within two pixels of them.
 async function compareFilled(page, expected, name, tolerance) {
-    const picture = await page.evaluate(() => {
-        document.querySelector('#screen .cursor').style.animation = 'none';
-        return window.veldranoScreen.picture();
-    });
+    const held = await holdCursorOn(page);
+    const picture = await page.evaluate(() => window.veldranoScreen.picture());
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() =>
         requestAnimationFrame(resolve))));
     // A clip of whole CSS pixels around the screen, cut to the screen in device pixels (the
@@ -199,9 +194,7 @@ async function compareFilled(page, expected, name, tolerance) {
     const shot = crop(around, Math.round(box.left * ratio) - Math.round(clip.x * ratio),
         Math.round(box.top * ratio) - Math.round(clip.y * ratio),
         Math.round(box.width * ratio), Math.round(box.height * ratio));
-    await page.evaluate(() => {
-        document.querySelector('#screen .cursor').style.animation = '';
-    });
+    await held.release();
     // Sharp: the page draws each glyph pixel on the device pixels nearest it, as drawn here at
     // the screen's size. Smooth: the canvas at whole scales, brought to the size by the browser.
     const base = picture.smooth ? drawPicture(expected, picture.scaleX, picture.scaleY) :
