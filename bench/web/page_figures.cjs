@@ -281,16 +281,18 @@ function siteWithOneLine() {
             const metric = async () => {
                 const { metrics } = await client.send('Performance.getMetrics');
                 const get = (name) => metrics.find((m) => m.name === name).value;
-                return { task: get('TaskDuration'), script: get('ScriptDuration'), time: get('Timestamp') };
+                return { task: get('TaskDuration'), script: get('ScriptDuration'),
+                    styleAndLayout: get('RecalcStyleDuration') + get('LayoutDuration'), time: get('Timestamp') };
             };
             const before = await metric();
             await new Promise((resolve) => setTimeout(resolve, 10000));
             const after = await metric();
             await client.detach();
             return { wall: after.time - before.time, task: 1000 * (after.task - before.task),
-                script: 1000 * (after.script - before.script) };
+                script: 1000 * (after.script - before.script),
+                styleAndLayout: 1000 * (after.styleAndLayout - before.styleAndLayout) };
         };
-        const showWork = (work) => `${work.wall.toFixed(1)} s, main-thread tasks ${work.task.toFixed(1)} ms (${(work.task / (10 * work.wall)).toFixed(3)} %), script ${work.script.toFixed(1)} ms`;
+        const showWork = (work) => `${work.wall.toFixed(1)} s, main-thread tasks ${work.task.toFixed(1)} ms (${(work.task / (10 * work.wall)).toFixed(3)} %), script ${work.script.toFixed(1)} ms, style and layout ${work.styleAndLayout.toFixed(1)} ms`;
         // The cursor blinks for 5 s after the last change: the first 10 s hold its blinking, the
         // next 10 s the steady wait.
         console.log('waiting at a prompt, the 10 s after the last key: ' + showWork(await idleWork(page)));
@@ -300,10 +302,11 @@ function siteWithOneLine() {
         // after a load, so that the browser's own work after loading any page (its timers for
         // load metrics, memory and the like, which the one-line page has as much) is in both,
         // and the difference is the page's own. Three of each, alternately.
-        // (Measured in headless Chromium 156: the page's own is the cursor's blinking, for 4 of
-        // the 10 s: without its animation the title measures as the one-line page does. The
-        // blinking runs on the compositor, yet each step brings a small task to the page's thread
-        // (the frame's presentation, about 0.05 ms) and its end a few frames of style and layout.)
+        // (Measured in headless Chromium 156: the cursor blinks in an animated image, which
+        // the browser animates without the page's thread; what the thread still gets is the
+        // browser's note of each frame shown, about 0.01 ms a frame, for the 5 s the cursor
+        // blinks. A CSS animation of the same blinking cost 4 to 6 ms: a task every step and
+        // style and layout when it ended.)
         const settled = async (url, setup, ready) => {
             const target = await session.browser.newPage();
             await target.setViewport({ width: 1000, height: 620 });
@@ -325,7 +328,7 @@ function siteWithOneLine() {
         const tasks = (works) => works.map((w) => w.task.toFixed(1)).join(', ');
         const titleTask = median(titleWork.map((w) => w.task));
         const lineTask = median(lineWork.map((w) => w.task));
-        console.log(`waiting at the title, the 10 s from 1 s after the program first waits: main-thread tasks median ${titleTask.toFixed(1)} ms of 3 (${tasks(titleWork)}), script ${median(titleWork.map((w) => w.script)).toFixed(1)} ms`);
+        console.log(`waiting at the title, the 10 s from 1 s after the program first waits: main-thread tasks median ${titleTask.toFixed(1)} ms of 3 (${tasks(titleWork)}), script ${median(titleWork.map((w) => w.script)).toFixed(1)} ms, style and layout ${median(titleWork.map((w) => w.styleAndLayout)).toFixed(1)} ms`);
         console.log(`the one-line page, the 10 s from 1 s after its first frame: main-thread tasks median ${lineTask.toFixed(1)} ms of 3 (${tasks(lineWork)})`);
         console.log(`  the page's own, beyond the one-line page's: ${(titleTask - lineTask).toFixed(1)} ms   (goal: 0 ms)`);
         await pasteFigures(session);
