@@ -19,51 +19,102 @@ window.veldranoBlink = (() => {
     });
     function crc32(bytes) {
         let c = 0xffffffff;
-        for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+        for (let i = 0; i < bytes.length; ++i) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
         return (c ^ 0xffffffff) >>> 0;
     }
-    const word = (value) => [(value >>> 24) & 0xff, (value >>> 16) & 0xff, (value >>> 8) & 0xff,
-        value & 0xff];
-    const half = (value) => [(value >>> 8) & 0xff, value & 0xff];
-    function chunk(type, body) {
-        const typed = [...type].map((c) => c.charCodeAt(0)).concat(body);
-        return [...word(body.length), ...typed, ...word(crc32(typed))];
+
+    // A file written into one buffer: chunk(type, length, fill) writes a chunk whose body
+    // fill(view) fills, with its CRC.
+    function writer(size) {
+        const bytes = new Uint8Array(size);
+        const view = new DataView(bytes.buffer);
+        let at = 0;
+        return {
+            bytes,
+            raw(values) {
+                bytes.set(values, at);
+                at += values.length;
+            },
+            chunk(type, length, fill) {
+                view.setUint32(at, length);
+                for (let i = 0; i < 4; ++i) bytes[at + 4 + i] = type.charCodeAt(i);
+                fill(new DataView(bytes.buffer, at + 8, length));
+                view.setUint32(at + 8 + length, crc32(bytes.subarray(at + 4, at + 8 + length)));
+                at += 12 + length;
+            },
+        };
     }
-    // One pixel's scan line (filter byte 0, then RGBA) as a zlib stream of one stored block.
-    function pixelData(rgba) {
-        const raw = [0, ...rgba];
-        let a = 1;
-        let b = 0;
-        for (const byte of raw) {
-            a = (a + byte) % 65521;
-            b = (b + a) % 65521;
+    const base64 = (bytes) => btoa(String.fromCharCode(...bytes));
+
+    // The image has two colours, 0 clear and 1 the cursor's, so that only its palette differs
+    // from colour to colour. Its parts as base64 that joins: what comes before the palette (cut
+    // at a multiple of 3 bytes), the rest before the palette and the palette and the first byte
+    // after it (21 bytes), and the frames. Made once.
+    let parts = null;
+    const paletteAt = 53;  // signature, IHDR, acTL
+    const paletteLength = 12 + 6;
+    function makeParts() {
+        const frames = 2 * periods + 1;
+        const pixelLength = 13;  // a zlib stream of one stored block: filter byte, colour
+        const size = paletteAt + paletteLength + 14 + frames * (38 + 12 + pixelLength) +
+            (frames - 1) * 4 + 12;
+        const file = writer(size);
+        file.raw([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+        file.chunk('IHDR', 13, (body) => {
+            body.setUint32(0, 1);  // 1 x 1
+            body.setUint32(4, 1);
+            body.setUint8(8, 8);  // 8 bits, colours of a palette
+            body.setUint8(9, 3);
+        });
+        file.chunk('acTL', 8, (body) => {
+            body.setUint32(0, frames);
+            body.setUint32(4, 1);  // played once
+        });
+        file.chunk('PLTE', 6, () => {});  // the colour's place
+        file.chunk('tRNS', 2, (body) => {
+            body.setUint8(0, 0);  // colour 0 clear, 1 opaque
+            body.setUint8(1, 255);
+        });
+        const pixel = (body, at, colour) => {
+            [0x78, 0x01, 0x01, 2, 0, 0xfd, 0xff, 0, colour].forEach((byte, i) => body.setUint8(at + i, byte));
+            body.setUint32(at + 9, (((2 + colour) << 16) | (1 + colour)) >>> 0);  // Adler-32 of 0, colour
+        };
+        let sequence = 0;
+        for (let frame = 0; frame < frames; ++frame) {
+            // 1 x 1 at 0, 0; no disposal; the frame replaces the pixel (so that off is clear)
+            file.chunk('fcTL', 26, (body) => {
+                body.setUint32(0, sequence++);
+                body.setUint32(4, 1);
+                body.setUint32(8, 1);
+                body.setUint16(20, frameDelay[0]);
+                body.setUint16(22, frameDelay[1]);
+            });
+            const colour = frame % 2 === 0 ? 1 : 0;
+            // The first frame is the image itself, what a browser without animation shows.
+            if (frame === 0) {
+                file.chunk('IDAT', pixelLength, (body) => pixel(body, 0, colour));
+            } else {
+                file.chunk('fdAT', 4 + pixelLength, (body) => {
+                    body.setUint32(0, sequence++);
+                    pixel(body, 4, colour);
+                });
+            }
         }
-        return [0x78, 0x01, 0x01, raw.length, 0, ~raw.length & 0xff, 0xff, ...raw,
-            ...word(((b << 16) | a) >>> 0)];
+        file.chunk('IEND', 0, () => {});
+        const cut = paletteAt - (paletteAt % 3);
+        const joined = paletteAt + paletteLength + 1;
+        parts = { before: base64(file.bytes.subarray(0, cut)), bytes: file.bytes.slice(cut, joined),
+            after: base64(file.bytes.subarray(joined)) };
     }
 
     // The PNG of the blinking in the colour rgb ([r, g, b]), base64.
     function png(rgb) {
-        const on = pixelData([...rgb, 255]);
-        const off = pixelData([0, 0, 0, 0]);
-        const frames = 2 * periods + 1;
-        const bytes = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a,
-            // 1 x 1, 8 bits, RGBA
-            ...chunk('IHDR', [...word(1), ...word(1), 8, 6, 0, 0, 0]),
-            // the frames, played once
-            ...chunk('acTL', [...word(frames), ...word(1)])];
-        let sequence = 0;
-        for (let frame = 0; frame < frames; ++frame) {
-            // 1 x 1 at 0, 0; no disposal; the frame replaces the pixel (so that off is clear)
-            bytes.push(...chunk('fcTL', [...word(sequence++), ...word(1), ...word(1), ...word(0),
-                ...word(0), ...half(frameDelay[0]), ...half(frameDelay[1]), 0, 0]));
-            const data = frame % 2 === 0 ? on : off;
-            // The first frame is the image itself, what a browser without animation shows.
-            if (frame === 0) bytes.push(...chunk('IDAT', data));
-            else bytes.push(...chunk('fdAT', [...word(sequence++), ...data]));
-        }
-        bytes.push(...chunk('IEND', []));
-        return btoa(String.fromCharCode(...bytes));
+        if (!parts) makeParts();
+        const middle = parts.bytes.slice();
+        const at = paletteAt % 3;  // where the palette's chunk begins in the middle part
+        middle.set([0, 0, 0, ...rgb], at + 8);
+        new DataView(middle.buffer).setUint32(at + 14, crc32(middle.subarray(at + 4, at + 14)));
+        return parts.before + base64(middle) + parts.after;
     }
 
     const made = new Map();

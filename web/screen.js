@@ -178,6 +178,15 @@ window.veldranoScreen = (() => {
     let pixels = null;
     let blinkImage = null;  // the blinking glyphs' pixels, transparent elsewhere
     let blinkPixels = null;
+    // The blinking layer's pixels, made when a cell first blinks: the program shows none, and
+    // making them for the first picture took 0.5 ms (headless Chromium 156, 720 x 400).
+    function blinkLayer() {
+        if (!blinkImage) {
+            blinkImage = blinkContext.createImageData(canvas.width, canvas.height);
+            blinkPixels = new Uint32Array(blinkImage.data.buffer);
+        }
+        return blinkPixels;
+    }
     let stride = 0;
     const dirty = [{}, {}];  // the changed rectangle of each, in cells
 
@@ -265,10 +274,10 @@ window.veldranoScreen = (() => {
         const wasBlinking = drawnValid && (drawn[2 * index + 1] & 0x80) !== 0;
         if (blinks) {
             writeGlyph(pixels, column, row, 0, background, background);  // glyph 0 has no ink
-            writeGlyph(blinkPixels, column, row, byte, foreground, 0);
+            writeGlyph(blinkLayer(), column, row, byte, foreground, 0);
         } else {
             writeGlyph(pixels, column, row, byte, foreground, background);
-            if (wasBlinking) writeGlyph(blinkPixels, column, row, 0, 0, 0);
+            if (wasBlinking) writeGlyph(blinkLayer(), column, row, 0, 0, 0);
         }
         touch(0, column, row);
         if (blinks || wasBlinking) touch(1, column, row);
@@ -338,7 +347,7 @@ window.veldranoScreen = (() => {
         }
         drawnValid = true;
         flush(0, context, image);
-        flush(1, blinkContext, blinkImage);
+        if (blinkImage) flush(1, blinkContext, blinkImage);
         blinkCanvas.classList.toggle('on', blinking > 0);
         // The blinking starts again with every change of the screen.
         blinkCanvas.classList.toggle('again');
@@ -378,13 +387,13 @@ window.veldranoScreen = (() => {
         if (!ready) return;
         if (!image || image.width !== canvas.width || image.height !== canvas.height) {
             image = context.createImageData(canvas.width, canvas.height);
-            blinkImage = blinkContext.createImageData(canvas.width, canvas.height);
             pixels = new Uint32Array(image.data.buffer);
-            blinkPixels = new Uint32Array(blinkImage.data.buffer);
+            blinkImage = null;
+            blinkPixels = null;
             stride = canvas.width;
         }
         blinking = 0;
-        blinkPixels.fill(0);
+        if (blinkPixels) blinkPixels.fill(0);
         drawnValid = false;
         if (shown) draw();  // else the first picture draws every cell
     }

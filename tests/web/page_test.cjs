@@ -15,20 +15,30 @@ const nativeScreen = (steps) => nativeScreenOf(dumpTool, steps);
 
 const { check, run } = checkList();
 
-// The frames of the cursor's animated image (a data: URL of a PNG of one pixel): how often it
-// plays, and each frame's delay (numerator, denominator) and pixel (RGBA).
+// The frames of the cursor's animated image (a data: URL of a PNG of one pixel, of a palette with
+// its transparency): how often it plays, and each frame's delay (numerator, denominator) and
+// pixel (RGBA).
 function blinkFrames(source) {
     const bytes = Buffer.from(source.slice(source.indexOf('base64,') + 7), 'base64');
-    const inflate = (data) => [...zlib.inflateSync(data).subarray(1, 5)];
+    let palette = null;
+    let alpha = null;
+    const pixel = (data) => {
+        const index = zlib.inflateSync(data)[1];  // after the scan line's filter byte
+        return [...palette.subarray(3 * index, 3 * index + 3), alpha[index]];
+    };
     const result = { plays: null, list: [] };
     for (let at = 8; at < bytes.length;) {
         const length = bytes.readUInt32BE(at);
         const type = bytes.toString('latin1', at + 4, at + 8);
         const body = bytes.subarray(at + 8, at + 8 + length);
+        assert.equal(bytes.readUInt32BE(at + 8 + length), zlib.crc32(bytes.subarray(at + 4, at + 8 + length)),
+            type + ': CRC');
         if (type === 'acTL') result.plays = body.readUInt32BE(4);
+        if (type === 'PLTE') palette = body;
+        if (type === 'tRNS') alpha = body;
         if (type === 'fcTL') result.list.push({ delay: [body.readUInt16BE(20), body.readUInt16BE(22)] });
-        if (type === 'IDAT') result.list[result.list.length - 1].pixel = inflate(body);
-        if (type === 'fdAT') result.list[result.list.length - 1].pixel = inflate(body.subarray(4));
+        if (type === 'IDAT') result.list[result.list.length - 1].pixel = pixel(body);
+        if (type === 'fdAT') result.list[result.list.length - 1].pixel = pixel(body.subarray(4));
         at += 12 + length;
     }
     return result;
