@@ -135,6 +135,11 @@ async function deviceChecks(session, device) {
         await compare('composition kept', ['t:xy']);
         await soft.text(' 7');
         await compare('after it', ['t: 7']);
+        // With the editing cursor at the line's start (Home on the key bar) the element has
+        // nothing before its caret to delete: the Backspace still reaches the program.
+        await page.tap('#keybar button[aria-label="Home"]');
+        await soft.backspace();
+        await compare('Backspace at the line\'s start', ['k:home', 'k:backspace']);
     });
     await check(label + ': the key bar: 44 x 44 px keys, each its key, the focus kept', async () => {
         const sizes = await page.$$eval('#keybar button', (nodes) => nodes.map((node) => {

@@ -99,6 +99,13 @@ const VeldranoInput = (() => {
                 event.preventDefault();
                 type([enter]);
             }
+            // A Backspace with the caret at the element's start changes nothing there, so no
+            // input follows; the program's Backspace at the line's start still does its work.
+            if (event.inputType === 'deleteContentBackward' && !composing &&
+                element.selectionStart === 0 && element.selectionEnd === 0) {
+                event.preventDefault();
+                type([backspace]);
+            }
         });
         element.addEventListener('input', sendChange);
         element.addEventListener('compositionstart', () => {
