@@ -9,18 +9,10 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const { openBrowser } = require('./browser.cjs');
 const { readScreen, settle, pressStep, nativeScreenOf, checkList } = require('./page_driver.cjs');
+const { cubeSteps, checkCalculations, noteLacking } = require('./engine_checks.cjs');
 
 const [site, dumpTool] = process.argv.slice(2);
 const { check, run } = checkList();
-
-// What the page uses where the browser has it, and what it does without.
-const features = [
-    ['WebAssembly.compileStreaming', 'the .wasm compiled once it has all arrived'],
-    ['navigator.clipboard.writeText', 'the copy made with document.execCommand'],
-    ['window.visualViewport', 'the fit taken from the window, not the visible part of it'],
-    ['window.ResizeObserver', 'no new fit when what stands below the screen changes size'],
-    ['navigator.serviceWorker', 'no start without a network'],
-];
 
 run(async () => {
     const session = await openBrowser(site, { firefox: true });
@@ -31,15 +23,7 @@ run(async () => {
         await page.setViewport({ width: 1000, height: 700 });
         await page.goto(session.url);
         await settle(page);
-        const lacking = await page.evaluate((names) => names.filter(([name]) => {
-            try {
-                // eslint-disable-next-line no-new-func
-                return !new Function('return Boolean(' + name + ')')();
-            } catch (error) {
-                return true;
-            }
-        }), features.filter(([, instead]) => instead));
-        for (const [name, instead] of lacking) console.log(`note Firefox lacks ${name}: ${instead}`);
+        await noteLacking('Firefox', (fn, arg) => page.evaluate(fn, arg));
         console.log('note Firefox: the service worker without navigation preload (a preload that ' +
             'fails offline fails the navigation there)');
 
@@ -59,16 +43,7 @@ run(async () => {
             const got = await typeAndCompare('title', []);
             assert.match(got.rows[4], /Veldrano Program/);
         });
-        await check('Firefox: cube edge 3', async () => {
-            const got = await typeAndCompare('cube',
-                ['enter', 't:1', 'enter', 't:2', 'enter', 't:1', 'enter', 't:3', 'enter']);
-            assert.ok(got.rows.some((row) => row.includes('The volume of the cube is 27')));
-        });
-        await check('Firefox: a rejected entry: Redo from start', async () => {
-            const got = await typeAndCompare('redo',
-                ['enter', 't:4', 'enter', 't:4', 'enter', 't:abc', 'enter']);
-            assert.ok(got.rows.some((row) => row.trim() === 'Redo from start'));
-        });
+        await checkCalculations(check, 'Firefox: ', typeAndCompare);
         await check('Firefox: copying the screen gives its 25 rows as text', async () => {
             const wanted = nativeScreenOf(dumpTool, steps).rows.map((row) => row.replace(/ +$/, ''))
                 .join('\n') + '\n';
@@ -116,8 +91,7 @@ run(async () => {
                 await settle(page);
                 steps = [];
                 await typeAndCompare('offline title', []);
-                await typeAndCompare('offline cube',
-                    ['enter', 't:1', 'enter', 't:2', 'enter', 't:1', 'enter', 't:3', 'enter']);
+                await typeAndCompare('offline cube', cubeSteps);
             } finally {
                 await new Promise((resolve) => session.server.listen(port, '127.0.0.1', resolve));
             }

@@ -8,6 +8,7 @@ const assert = require('assert/strict');
 const zlib = require('zlib');
 const { openBrowser } = require('./browser.cjs');
 const { decodePng } = require('./png.cjs');
+const { checkCalculations } = require('./engine_checks.cjs');
 const { readScreen, settle, pressStep, nativeScreenOf, checkList } = require('./page_driver.cjs');
 
 const [site, dumpTool] = process.argv.slice(2);
@@ -160,16 +161,7 @@ run(async () => {
             }
             assert.deepEqual(steady, new Set([on]));
         });
-        await check('cube edge 3', async () => {
-            const got = await typeAndCompare('cube',
-                ['enter', 't:1', 'enter', 't:2', 'enter', 't:1', 'enter', 't:3', 'enter']);
-            assert.ok(got.rows.some((row) => row.includes('The volume of the cube is 27')));
-        });
-        await check('a rejected entry: Redo from start', async () => {
-            const got = await typeAndCompare('redo',
-                ['enter', 't:4', 'enter', 't:4', 'enter', 't:abc', 'enter']);
-            assert.ok(got.rows.some((row) => row.trim() === 'Redo from start'));
-        });
+        await checkCalculations(check, '', typeAndCompare);
         await check('editor keys on one line, insert mode and its cursor', async () => {
             let got = await typeAndCompare('editing', ['t:12345', 'k:home', 'k:right',
                 'k:insert', 't:9', 'k:end', 'k:left:2', 'k:backspace', 'k:delete']);

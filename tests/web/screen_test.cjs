@@ -13,6 +13,7 @@ const { readScreen, settle, pressStep, nativeScreenOf, checkList, holdCursorOn }
     require('./page_driver.cjs');
 const { loadPcFont } = require('./pc_font.cjs');
 const { decodePng, encodePng } = require('./png.cjs');
+const { cubeSteps } = require('./engine_checks.cjs');
 
 const [site, dumpTool, shots] = process.argv.slice(2);
 fs.mkdirSync(shots, { recursive: true });
@@ -107,7 +108,7 @@ async function type(page, steps) {
     }
 }
 
-const cube = ['enter', 't:1', 'enter', 't:2', 'enter', 't:1', 'enter', 't:3', 'enter'];
+const cube = cubeSteps;
 
 // Where the grid must fill the window: CSS size, device pixel ratio, touch (a Pixel 5 held
 // upright and on its side, an iPad, two desktops).

@@ -10,18 +10,10 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const { openWebKit } = require('./webkit_driver.cjs');
 const { nativeScreenOf, checkList } = require('./page_driver.cjs');
+const { cubeSteps, checkCalculations, noteLacking } = require('./engine_checks.cjs');
 
 const [site, dumpTool] = process.argv.slice(2);
 const { check, run } = checkList();
-
-// Looked up as paths from the page's global object (its security policy allows no eval).
-const features = [
-    ['WebAssembly.compileStreaming', 'the .wasm compiled once it has all arrived'],
-    ['navigator.clipboard.writeText', 'the copy made with document.execCommand'],
-    ['visualViewport', 'the fit taken from the window, not the visible part of it'],
-    ['ResizeObserver', 'no new fit when what stands below the screen changes size'],
-    ['navigator.serviceWorker', 'no start without a network'],
-];
 
 const screenOf = () => {
     const picture = window.veldranoScreen.picture();
@@ -57,9 +49,7 @@ run(async () => {
     try {
         await page.goto(page.url);
         await page.waitFor(settled, 20000);
-        const lacking = await page.evaluate((names) => names.filter(([name]) =>
-            !name.split('.').reduce((at, part) => (at ? at[part] : undefined), window)), features);
-        for (const [name, instead] of lacking) console.log(`note WebKit lacks ${name}: ${instead}`);
+        await noteLacking('WebKit', (fn, arg) => page.evaluate(fn, arg));
 
         let steps = [];
         async function typeAndCompare(label, more) {
@@ -77,16 +67,7 @@ run(async () => {
             const got = await typeAndCompare('title', []);
             assert.match(got.rows[4], /Veldrano Program/);
         });
-        await check('WebKit: cube edge 3', async () => {
-            const got = await typeAndCompare('cube',
-                ['enter', 't:1', 'enter', 't:2', 'enter', 't:1', 'enter', 't:3', 'enter']);
-            assert.ok(got.rows.some((row) => row.includes('The volume of the cube is 27')));
-        });
-        await check('WebKit: a rejected entry: Redo from start', async () => {
-            const got = await typeAndCompare('redo',
-                ['enter', 't:4', 'enter', 't:4', 'enter', 't:abc', 'enter']);
-            assert.ok(got.rows.some((row) => row.trim() === 'Redo from start'));
-        });
+        await checkCalculations(check, 'WebKit: ', typeAndCompare);
         await check('WebKit: the copy button copies the screen\'s 25 rows as text', async () => {
             const wanted = nativeScreenOf(dumpTool, steps).rows.map((row) => row.replace(/ +$/, ''))
                 .join('\n') + '\n';
@@ -142,8 +123,7 @@ run(async () => {
                 await page.waitFor(settled, 20000);
                 steps = [];
                 await typeAndCompare('offline title', []);
-                await typeAndCompare('offline cube',
-                    ['enter', 't:1', 'enter', 't:2', 'enter', 't:1', 'enter', 't:3', 'enter']);
+                await typeAndCompare('offline cube', cubeSteps);
             } finally {
                 await new Promise((resolve) => page.server.listen(port, '127.0.0.1', resolve));
             }
