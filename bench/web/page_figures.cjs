@@ -101,6 +101,24 @@ function instrumentOneLine() {
     });
 }
 
+// A fresh page of the given setup script, at the size of every figure here.
+async function freshPage(session, setup) {
+    const page = await session.browser.newPage();
+    await page.setViewport({ width: 1000, height: 620 });
+    await page.evaluateOnNewDocument(setup);
+    return page;
+}
+
+// A fresh instrumented load of the calculator, waiting at the main menu.
+async function atMainMenu(session) {
+    const page = await freshPage(session, instrument);
+    await page.goto(session.url);
+    await waitIdle(page);
+    await page.keyboard.press('Enter');
+    await waitIdle(page);
+    return page;
+}
+
 async function waitIdle(page) {
     await page.waitForFunction(() => document.documentElement.dataset.waiting === 'yes' &&
         document.documentElement.dataset.queued === '0');
@@ -137,12 +155,8 @@ async function timePaste(page, size, presses) {
 }
 
 async function pasteFigures(session) {
-    const page = await session.browser.newPage();
-    await page.setViewport({ width: 1000, height: 620 });
-    await page.evaluateOnNewDocument(instrument);
-    await page.goto(session.url);
-    await waitIdle(page);
-    for (const key of ['Enter', '1', 'Enter', '2', 'Enter', '1', 'Enter']) {
+    const page = await atMainMenu(session);
+    for (const key of ['1', 'Enter', '2', 'Enter', '1', 'Enter']) {
         await page.keyboard.press(key);
         await waitIdle(page);
     }
@@ -160,13 +174,7 @@ async function pasteFigures(session) {
 async function breakFigures(session) {
     const times = [];
     for (let run = 0; run < 5; ++run) {
-        const page = await session.browser.newPage();
-        await page.setViewport({ width: 1000, height: 620 });
-        await page.evaluateOnNewDocument(instrument);
-        await page.goto(session.url);
-        await waitIdle(page);
-        await page.keyboard.press('Enter');
-        await waitIdle(page);
+        const page = await atMainMenu(session);
         await page.evaluate(() => {
             const data = new DataTransfer();
             data.setData('text/plain', '1234567890'.repeat(1000000));
@@ -211,9 +219,7 @@ function siteWithOneLine() {
         // Side by side: a load of the one-line page, then one of the calculator, eleven times
         // (the median of five moved by a tenth from run to run here).
         const firstFrame = async (url, setup, ready) => {
-            const page = await session.browser.newPage();
-            await page.setViewport({ width: 1000, height: 620 });
-            await page.evaluateOnNewDocument(setup);
+            const page = await freshPage(session, setup);
             await page.goto(url);
             await page.waitForFunction(ready ? () => window.figures && window.figures.titleFrame &&
                 window.figures.waiting : () => window.figures && window.figures.titleFrame);
@@ -240,13 +246,7 @@ function siteWithOneLine() {
         console.log(`navigation to a one-line page's first frame:  median ${median(lines).toFixed(1)} ms of 11 (${show(lines)})`);
         console.log(`  ratio, waiting at the title to the one-line page ${(median(waits) / median(lines)).toFixed(2)}   (goal: at most 3); first frame ${(median(titles) / median(lines)).toFixed(2)}`);
 
-        const page = await session.browser.newPage();
-        await page.setViewport({ width: 1000, height: 620 });
-        await page.evaluateOnNewDocument(instrument);
-        await page.goto(session.url);
-        await waitIdle(page);
-        await page.keyboard.press('Enter');
-        await waitIdle(page);
+        const page = await atMainMenu(session);
         if (screenshot) {
             await new Promise((resolve) => setTimeout(resolve, 300));  // the cursor shown
             await page.screenshot({ path: screenshot });
@@ -308,9 +308,7 @@ function siteWithOneLine() {
         // blinks. A CSS animation of the same blinking cost 4 to 6 ms: a task every step and
         // style and layout when it ended.)
         const settled = async (url, setup, ready) => {
-            const target = await session.browser.newPage();
-            await target.setViewport({ width: 1000, height: 620 });
-            await target.evaluateOnNewDocument(setup);
+            const target = await freshPage(session, setup);
             await target.goto(url);
             await target.waitForFunction(ready);
             await new Promise((resolve) => setTimeout(resolve, 1000));

@@ -33,18 +33,24 @@ bool wait_output(PtySession& session, const std::string& bytes) {
     return true;
 }
 
-TEST(WindowSizeRequest, AnAnsweringTerminalGrowsToTheScreenAndShrinksBackAtTheEnd) {
-    PtySession session(test::veldrano_program(), 24, 80);
+// A terminal of 24 rows that answers the size report: it sees the request for 25 rows (and,
+// where it grows, takes it), then the keys go from the title to the closing screen's wait.
+void run_to_the_closing_wait(PtySession& session, bool grows) {
     ASSERT_TRUE(wait_output(session, size_report)) << session.output();
     session.type("\x1b[8;24;80t");
     ASSERT_TRUE(wait_output(session, "\x1b[8;25;80t")) << session.output();
-    session.resize(25, 80);
+    if (grows) session.resize(25, 80);
     ASSERT_TRUE(session.wait_for_text_anywhere("Press the enter key to continue..."))
         << session.output();
     session.type("\r");
     ASSERT_TRUE(session.wait_for_text_anywhere("Enter your choice now?"));
     session.type("9\r");
     ASSERT_TRUE(session.wait_for_text_anywhere("Press the enter key to exit..."));
+}
+
+TEST(WindowSizeRequest, AnAnsweringTerminalGrowsToTheScreenAndShrinksBackAtTheEnd) {
+    PtySession session(test::veldrano_program(), 24, 80);
+    ASSERT_NO_FATAL_FAILURE(run_to_the_closing_wait(session, true));
     session.type("\r");
     EXPECT_EQ(session.wait_exit(), 0);
     const std::string& out = session.output();
@@ -58,15 +64,7 @@ TEST(WindowSizeRequest, AnAnsweringTerminalGrowsToTheScreenAndShrinksBackAtTheEn
 // with every cell's glyph and background, and the shell's fresh line below it.
 TEST(WindowSizeRequest, TheEndPictureIsDrawnAgainForTheSizeGivenBack) {
     PtySession session(test::veldrano_program(), 24, 80);
-    ASSERT_TRUE(wait_output(session, size_report)) << session.output();
-    session.type("\x1b[8;24;80t");
-    ASSERT_TRUE(wait_output(session, "\x1b[8;25;80t")) << session.output();
-    session.resize(25, 80);
-    ASSERT_TRUE(session.wait_for_text_anywhere("Press the enter key to continue..."));
-    session.type("\r");
-    ASSERT_TRUE(session.wait_for_text_anywhere("Enter your choice now?"));
-    session.type("9\r");
-    ASSERT_TRUE(session.wait_for_text_anywhere("Press the enter key to exit..."));
+    ASSERT_NO_FATAL_FAILURE(run_to_the_closing_wait(session, true));
     // The closing screen as it stands at 25 rows, every cell's glyph and background.
     const test::ScreenRows at_25 = session.screen();
     std::vector<int> backgrounds;
@@ -99,14 +97,7 @@ TEST(WindowSizeRequest, TheEndPictureIsDrawnAgainForTheSizeGivenBack) {
 // asked again at the end, nor does the end wait for a size that never comes.
 TEST(WindowSizeRequest, ATerminalThatKeptItsSizeIsNotAskedAtTheEnd) {
     PtySession session(test::veldrano_program(), 24, 80);
-    ASSERT_TRUE(wait_output(session, size_report)) << session.output();
-    session.type("\x1b[8;24;80t");
-    ASSERT_TRUE(wait_output(session, "\x1b[8;25;80t")) << session.output();
-    ASSERT_TRUE(session.wait_for_text_anywhere("Press the enter key to continue..."));
-    session.type("\r");
-    ASSERT_TRUE(session.wait_for_text_anywhere("Enter your choice now?"));
-    session.type("9\r");
-    ASSERT_TRUE(session.wait_for_text_anywhere("Press the enter key to exit..."));
+    ASSERT_NO_FATAL_FAILURE(run_to_the_closing_wait(session, false));
     session.type("\r");
     EXPECT_EQ(session.wait_exit(), 0);
     EXPECT_EQ(session.output().find("\x1b[8;24;80t"), std::string::npos) << session.output();

@@ -42,15 +42,7 @@ async function openBrowser(site, options = {}) {
             extraPrefsFirefox: { 'dom.events.asyncClipboard.readText': true,
                 'dom.events.testing.asyncClipboard': true, 'dom.serviceWorkers.enabled': true,
                 'dom.serviceWorkers.testing.enabled': true } });
-        return {
-            browser,
-            server,
-            url: 'http://127.0.0.1:' + server.address().port + '/',
-            async close() {
-                await browser.close();
-                server.close();
-            },
-        };
+        return session(browser, server, () => {});
     }
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'veldrano-chromium-'));
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -59,6 +51,11 @@ async function openBrowser(site, options = {}) {
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
     const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true,
         args, ignoreDefaultArgs: ['--user-data-dir'] });
+    return session(browser, server, () => fs.rmSync(profile, { recursive: true, force: true }));
+}
+
+// The browser and the server as one session; close() ends both, then cleans up after them.
+function session(browser, server, cleanUp) {
     return {
         browser,
         server,
@@ -66,7 +63,7 @@ async function openBrowser(site, options = {}) {
         async close() {
             await browser.close();
             server.close();
-            fs.rmSync(profile, { recursive: true, force: true });
+            cleanUp();
         },
     };
 }
